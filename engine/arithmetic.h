@@ -1,0 +1,49 @@
+// x87 extended precision and the arithmetic errors of a command.
+#pragma once
+
+#include <limits>
+#include <stdexcept>
+
+namespace engine {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the carrier arithmetic needs the x87 80-bit long double");
+static_assert(std::numeric_limits<double>::has_denorm == std::denorm_present);
+
+enum class ArithmeticFault { InvalidOperation, DivisionByZero, Overflow };
+
+// An invalid operation, a division by zero or an overflow that abandons the current command.
+class ArithmeticError : public std::runtime_error {
+ public:
+  explicit ArithmeticError(ArithmeticFault fault);
+  ArithmeticFault fault() const { return fault_; }
+
+ private:
+  ArithmeticFault fault_;
+};
+
+// Rounds an extended value to the double it is stored as; a finite value beyond the
+// double range is an overflow. Underflow gives 0 or a subnormal silently.
+double StoreDouble(long double value);
+
+// Watches the floating-point exception flags over a stretch of arithmetic.
+class FaultWatch {
+ public:
+  FaultWatch();  // clears the invalid, division-by-zero and overflow flags
+  bool Raised() const;
+  void ThrowIfRaised() const;  // throws the ArithmeticError of the raised flag
+};
+
+// exp(x) correctly rounded to the 64-bit significand (round to nearest even). An argument
+// beyond the extended range gives +infinity or 0; no floating-point flag is left raised.
+long double ExpExtended(long double x);
+
+// The same value from a slow, plainly correct path (quadruple precision rounded once).
+long double ExpExtendedReference(long double x);
+
+// value x 10^exponent, applying 10^(m mod 32), then 10^(32 ((m div 32) mod 16)), then
+// 10^(512 (m div 512)) as correctly rounded extended factors, m = |exponent|; each product
+// or quotient is rounded to extended precision.
+long double ScaleByPowerOfTen(long double value, int exponent);
+
+}  // namespace engine

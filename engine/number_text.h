@@ -1,0 +1,30 @@
+// The number texts of rows, files and input fields.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// A control's text that is not a number.
+class ConversionError : public std::runtime_error {
+ public:
+  explicit ConversionError(std::string_view text);
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Reads a decimal number the way the input fields are read. Returns the extended value;
+// storing it in a double field goes through StoreDouble. Throws ConversionError.
+long double ParseDecimal(std::string_view text);
+
+// ParseDecimal rounded to the double field it is stored in (overflow is an ArithmeticError).
+double ParseDecimalToDouble(std::string_view text);
+
+// General number text with 15 significant digits ("1E16", "0.000100712850564553", "INF").
+std::string FormatGeneral(double value);
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+// The texts of the input fields at start and of the six condition presets.
+#pragma once
+
+#include <string_view>
+
+#include "engine/run_inputs.h"
+
+namespace engine {
+
+inline constexpr std::string_view kNotSet = "設定なし";
+inline constexpr std::string_view kStartTemperatureText = "10";
+inline constexpr std::string_view kEndTemperatureText = "700";
+inline constexpr std::string_view kStepTemperatureText = "0.1";
+
+// The fields as the window shows them at start (no preset applied).
+const ImpurityTexts& StartupTexts();
+
+// The texts a condition preset writes; type 1 to 6.
+const ImpurityTexts& PresetTexts(int conditionType);
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// Reading, checking and converting the inputs of a run from the texts of the input fields.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/calc_state.h"
+
+namespace engine {
+
+// The texts of the eight impurity fields.
+struct ImpurityTexts {
+  std::string ed1;  // Edit1, DeltaED1 in meV
+  std::string nd1;  // ComboBox1, ND1 in cm^-3
+  std::string ed2;  // Edit3
+  std::string nd2;  // ComboBox3
+  std::string ea1;  // Edit2
+  std::string na1;  // ComboBox2
+  std::string ea2;  // Edit4
+  std::string na2;  // ComboBox4
+};
+
+struct RunTexts {
+  std::string tstart;  // Edit6
+  std::string tend;    // Edit7
+  ImpurityTexts impurities;
+};
+
+// A message box that ends a command.
+struct Notice {
+  std::string text;
+  std::string title;
+};
+
+inline constexpr const char* kTitleCaution = "注意";
+inline constexpr const char* kTitleWarning = "警告";
+inline constexpr const char* kTitleError = "エラー";
+inline constexpr const char* kTitleInfo = "情報";
+
+// The window's part of a run, interleaved with the checks.
+class IRunSteps {
+ public:
+  virtual ~IRunSteps() = default;
+  // After the temperatures are read, from the second run on: hide the first-use notices.
+  virtual void HideNotices() = 0;
+  // No operating-system choice was made: the run selected the rich-text pane (PaneMode 1).
+  virtual void ShowRichPane() = 0;
+};
+
+// Everything of a run before the sweep: temperatures, checks, default condition and pane,
+// constants, impurity values by condition type, cm^-3 to m^-3. Returns the notice that
+// stops the run, or nothing when the sweep may start. Throws ConversionError and
+// ArithmeticError.
+std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSteps& steps);
+
+// The values a save stores for the condition type, read from the fields (cm^-3, meV) with
+// the species the type leaves out set to 0. Returns false, reading nothing, when
+// ConditionType is not 1 to 6. Throws ConversionError.
+bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts);
+
+}  // namespace engine
