@@ -31,8 +31,12 @@ class FaultWatch {
  public:
   FaultWatch();  // clears the invalid, division-by-zero and overflow flags
   bool Raised() const;
-  void ThrowIfRaised() const;  // throws the ArithmeticError of the raised flag
+  // Clears the flags and throws the ArithmeticError of the one raised, if any.
+  void ThrowIfRaised() const;
 };
+
+// The same test without a watch: for code that keeps the flags clear as it goes.
+void ThrowIfFaultRaised();
 
 // exp(x) correctly rounded to the 64-bit significand (round to nearest even). An argument
 // beyond the extended range gives +infinity or 0; no floating-point flag is left raised.

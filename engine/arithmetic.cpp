@@ -1,0 +1,267 @@
+#include "engine/arithmetic.h"
+
+#include <quadmath.h>
+
+#include <array>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+const char* FaultMessage(ArithmeticFault fault) {
+  switch (fault) {
+    case ArithmeticFault::InvalidOperation:
+      return "不正な浮動小数点数演算命令";
+    case ArithmeticFault::DivisionByZero:
+      return "0 による浮動小数点数除算";
+    case ArithmeticFault::Overflow:
+      return "浮動小数点数のオーバーフロー";
+  }
+  return "";
+}
+
+// ---- exponential ---------------------------------------------------------------------------
+//
+// exp(x) = 2^m * 2^(j/1024) * exp(r) with |r| <= ln2/2048. The table entries and exp(r) are
+// carried as unevaluated sums of two extended values, which leaves the result within about
+// 2^-85 of the truth (relative); when that is too close to a rounding boundary of the 64-bit
+// significand to decide, the quadruple-precision path decides instead (about one call in
+// several thousand).
+
+constexpr int kTableBits = 10;
+constexpr int kTableSize = 1 << kTableBits;
+
+constexpr long double kSplitter = 4294967297.0L;  // 2^32 + 1: splits a 64-bit significand
+
+inline void Split(long double a, long double& head, long double& tail) {
+  const long double c = kSplitter * a;
+  head = c - (c - a);
+  tail = a - head;
+}
+
+struct ExpConstants {
+  struct Entry {
+    long double hi;  // 2^(j/1024) rounded to extended
+    long double lo;  // what the rounding left off
+    long double hiHead;
+    long double hiTail;
+  };
+  std::array<Entry, kTableSize> table;
+  // ln2/1024 in three parts; the first two carry 39 bits so that k * part is exact.
+  long double ln2Part1;
+  long double ln2Part2;
+  long double ln2Part3;
+  long double invLn2Scaled;  // 1024 / ln2
+
+  ExpConstants() : table{} {
+    for (int j = 0; j < kTableSize; ++j) {
+      const __float128 q = exp2q(static_cast<__float128>(j) / kTableSize);
+      Entry& e = table[static_cast<std::size_t>(j)];
+      e.hi = static_cast<long double>(q);
+      e.lo = static_cast<long double>(q - static_cast<__float128>(e.hi));
+      Split(e.hi, e.hiHead, e.hiTail);
+    }
+    const __float128 c = logq(static_cast<__float128>(2)) / kTableSize;
+    ln2Part1 = TruncateTo39Bits(c);
+    ln2Part2 = TruncateTo39Bits(c - static_cast<__float128>(ln2Part1));
+    ln2Part3 = static_cast<long double>(c - static_cast<__float128>(ln2Part1) -
+                                        static_cast<__float128>(ln2Part2));
+    invLn2Scaled = static_cast<long double>(kTableSize / logq(static_cast<__float128>(2)));
+  }
+
+  static long double TruncateTo39Bits(__float128 v) {
+    int e = 0;
+    frexpq(v, &e);
+    const __float128 unit = ldexpq(static_cast<__float128>(1), e - 39);
+    return static_cast<long double>(truncq(v / unit) * unit);
+  }
+};
+
+const ExpConstants& Constants() {
+  static const ExpConstants constants;
+  return constants;
+}
+
+// Beyond these the result is 0 or +infinity for certain; between them and the fast range the
+// result is subnormal or near the overflow threshold, and the slow path rounds it.
+constexpr long double kFastLow = -11355.0L;
+constexpr long double kFastHigh = 11356.0L;
+constexpr long double kZeroBelow = -11410.0L;
+constexpr long double kInfinityAbove = 11357.0L;
+
+// 2^m for m within the normal exponent range, built from its bits.
+inline long double PowerOfTwo(int m) {
+  struct Bits {
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+  } bits{0x8000000000000000ULL, static_cast<std::uint16_t>(m + 16383)};
+  long double result = 0.0L;
+  std::memcpy(&result, &bits, 10);
+  return result;
+}
+
+bool FastExp(long double x, long double& result) {
+  const ExpConstants& c = Constants();
+  // Adding and taking off 1.5 * 2^63 rounds to an integer (nearest even); rintl would
+  // cost more than the rest of the function.
+  constexpr long double kRoundingShift = 0x3p62L;
+  const long double kReal = (x * c.invLn2Scaled + kRoundingShift) - kRoundingShift;
+  const auto k = static_cast<std::int32_t>(kReal);
+
+  // r = x - k ln2/1024 as rHi + rLo; x - k*part1 is exact (Sterbenz), k*part2 is exact.
+  const long double a = x - kReal * c.ln2Part1;
+  const long double b = kReal * c.ln2Part2;
+  long double rHi = a - b;
+  const long double bVirtual = a - rHi;
+  long double rLo = (a - (rHi + bVirtual)) + (bVirtual - b);
+  rLo -= kReal * c.ln2Part3;
+  {
+    const long double s = rHi + rLo;
+    rLo = rLo - (s - rHi);
+    rHi = s;
+  }
+
+  // exp(r) - 1 - r, the part that needs only extended accuracy.
+  const long double r2 = rHi * rHi;
+  const long double poly =
+      r2 * (0.5L + rHi * (1.0L / 6 + rHi * (1.0L / 24 + rHi * (1.0L / 120 + rHi * (1.0L / 720)))));
+  // 1 + rHi exactly as (s, e).
+  const long double s = 1.0L + rHi;
+  const long double e = rHi - (s - 1.0L);
+  const long double tail = e + (rLo + (poly + rHi * rLo));
+
+  const int j = k & (kTableSize - 1);
+  const int m = (k - j) / kTableSize;
+  const ExpConstants::Entry& t = c.table[static_cast<std::size_t>(j)];
+
+  // (t.hi + t.lo) * (s + tail), the product t.hi * s exact by splitting.
+  const long double p = t.hi * s;
+  long double sHead = 0;
+  long double sTail = 0;
+  Split(s, sHead, sTail);
+  const long double pErr = ((t.hiHead * sHead - p) + t.hiHead * sTail + t.hiTail * sHead) +
+                           t.hiTail * sTail;
+  const long double pLo = pErr + (t.hi * tail + t.lo * s);
+  const long double hi = p + pLo;
+  const long double lo = pLo - (hi - p);
+
+  // hi is the nearest extended value to hi + lo. The rounding of the true value is hi unless
+  // the true value lies beyond the half-way point to a neighbour; decide only when lo keeps
+  // clear of it by more than the error bound. Below a power of two the half-way point is
+  // nearer, so those few cases go to the slow path.
+  constexpr long double kErrorBound = 0x1p-76L;  // absolute, for hi below 2.01
+  const long double halfUlp = hi >= 2.0L ? 0x1p-63L : (hi >= 1.0L ? 0x1p-64L : 0x1p-65L);
+  if (fabsl(lo) > halfUlp - kErrorBound || hi == 1.0L || hi == 2.0L) {
+    return false;
+  }
+  result = hi * PowerOfTwo(m);
+  return true;
+}
+
+}  // namespace
+
+ArithmeticError::ArithmeticError(ArithmeticFault fault)
+    : std::runtime_error(FaultMessage(fault)), fault_(fault) {}
+
+double StoreDouble(long double value) {
+  const auto stored = static_cast<double>(value);
+  if (std::isinf(stored) && std::isfinite(value)) {
+    throw ArithmeticError(ArithmeticFault::Overflow);
+  }
+  return stored;
+}
+
+FaultWatch::FaultWatch() { std::feclearexcept(kFaultFlags); }
+
+bool FaultWatch::Raised() const { return std::fetestexcept(kFaultFlags) != 0; }
+
+void FaultWatch::ThrowIfRaised() const { ThrowIfFaultRaised(); }
+
+void ThrowIfFaultRaised() {
+  const int raised = std::fetestexcept(kFaultFlags);
+  if (raised == 0) {
+    return;
+  }
+  std::feclearexcept(kFaultFlags);
+  // An infinity or a NaN made by the first fault raises nothing further of these kinds,
+  // except an invalid operation on it, so the other kinds take precedence.
+  if (raised & FE_DIVBYZERO) {
+    throw ArithmeticError(ArithmeticFault::DivisionByZero);
+  }
+  if (raised & FE_OVERFLOW) {
+    throw ArithmeticError(ArithmeticFault::Overflow);
+  }
+  throw ArithmeticError(ArithmeticFault::InvalidOperation);
+}
+
+long double ExpExtendedReference(long double x) {
+  if (std::isnan(x)) {
+    return x;
+  }
+  std::fexcept_t saved;
+  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  const auto result = static_cast<long double>(expq(static_cast<__float128>(x)));
+  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  return result;
+}
+
+long double ExpExtended(long double x) {
+  if (x > kFastLow && x < kFastHigh) {
+    long double result;
+    if (FastExp(x, result)) {
+      return result;
+    }
+    return ExpExtendedReference(x);
+  }
+  if (std::isnan(x)) {
+    return x;
+  }
+  if (x < kZeroBelow) {
+    return 0.0L;
+  }
+  if (x > kInfinityAbove) {
+    return HUGE_VALL;
+  }
+  return ExpExtendedReference(x);
+}
+
+// ---- powers of ten -------------------------------------------------------------------------
+
+namespace {
+
+// Correctly rounded extended constants (the compiler rounds decimal literals correctly).
+constexpr long double kPow10Small[32] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
+    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
+    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
+constexpr long double kPow10Medium[16] = {
+    1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L, 1e192L, 1e224L,
+    1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L};
+constexpr long double kPow10Large[10] = {1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
+                                         1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
+
+}  // namespace
+
+long double ScaleByPowerOfTen(long double value, int exponent) {
+  if (value == 0.0L) {
+    return value;
+  }
+  const unsigned m = exponent < 0 ? 0U - static_cast<unsigned>(exponent)
+                                  : static_cast<unsigned>(exponent);
+  const long double small = kPow10Small[m % 32];
+  const long double medium = kPow10Medium[(m / 32) % 16];
+  const unsigned largeIndex = m / 512;
+  // Past 10^4608 every finite non-zero value leaves the extended range anyway.
+  const long double large = largeIndex < 10 ? kPow10Large[largeIndex] : HUGE_VALL;
+  if (exponent >= 0) {
+    return value * small * medium * large;
+  }
+  return value / small / medium / large;
+}
+
+}  // namespace engine
