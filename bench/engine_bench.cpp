@@ -45,7 +45,10 @@ void BM_DefaultSweep(benchmark::State& st) {
     benchmark::DoNotOptimize(sink.bytes);
   }
 }
-BENCHMARK(BM_DefaultSweep)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DefaultSweep)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 std::vector<long double> SolverRangeArguments() {
   std::mt19937_64 rng(42);

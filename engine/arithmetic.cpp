@@ -144,8 +144,8 @@ bool FastExp(long double x, long double& result) {
   long double sHead = 0;
   long double sTail = 0;
   Split(s, sHead, sTail);
-  const long double pErr = ((t.hiHead * sHead - p) + t.hiHead * sTail + t.hiTail * sHead) +
-                           t.hiTail * sTail;
+  const long double pErr =
+      ((t.hiHead * sHead - p) + t.hiHead * sTail + t.hiTail * sHead) + t.hiTail * sTail;
   const long double pLo = pErr + (t.hi * tail + t.lo * s);
   const long double hi = p + pLo;
   const long double lo = pLo - (hi - p);
@@ -235,13 +235,13 @@ long double ExpExtended(long double x) {
 namespace {
 
 // Correctly rounded extended constants (the compiler rounds decimal literals correctly).
-constexpr long double kPow10Small[32] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
-    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
-    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
-constexpr long double kPow10Medium[16] = {
-    1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L, 1e192L, 1e224L,
-    1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L};
+constexpr long double kPow10Small[32] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                         1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                         1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
+                                         1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
+constexpr long double kPow10Medium[16] = {1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L,
+                                          1e192L, 1e224L, 1e256L, 1e288L, 1e320L, 1e352L,
+                                          1e384L, 1e416L, 1e448L, 1e480L};
 constexpr long double kPow10Large[10] = {1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
                                          1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
 
@@ -251,8 +251,8 @@ long double ScaleByPowerOfTen(long double value, int exponent) {
   if (value == 0.0L) {
     return value;
   }
-  const unsigned m = exponent < 0 ? 0U - static_cast<unsigned>(exponent)
-                                  : static_cast<unsigned>(exponent);
+  const unsigned m =
+      exponent < 0 ? 0U - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
   const long double small = kPow10Small[m % 32];
   const long double medium = kPow10Medium[(m / 32) % 16];
   const unsigned largeIndex = m / 512;

@@ -24,8 +24,10 @@ void PrepareConstants(CalcState& state) {
   state.BoltzmannK = 1.381e-23;
   state.ElemCharge = 1.602e-19;
   // Extended product, rounded to a double when stored.
-  state.EffMassE = static_cast<double>(static_cast<long double>(state.MassRatioE) * state.ElectronMass);
-  state.EffMassH = static_cast<double>(static_cast<long double>(state.MassRatioH) * state.ElectronMass);
+  state.EffMassE =
+      static_cast<double>(static_cast<long double>(state.MassRatioE) * state.ElectronMass);
+  state.EffMassH =
+      static_cast<double>(static_cast<long double>(state.MassRatioH) * state.ElectronMass);
 }
 
 void SelectSilicon(CalcState& state) {

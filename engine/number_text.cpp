@@ -125,7 +125,8 @@ std::string FormatGeneral(double value) {
     }
   }
   char digitBuffer[24];
-  std::snprintf(digitBuffer, sizeof digitBuffer, "%015llu", static_cast<unsigned long long>(digits15));
+  std::snprintf(digitBuffer, sizeof digitBuffer, "%015llu",
+                static_cast<unsigned long long>(digits15));
   std::string d(digitBuffer);
   while (d.size() > 1 && d.back() == '0') {
     d.pop_back();

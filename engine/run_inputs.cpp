@@ -36,9 +36,7 @@ constexpr bool kTakesPart[6][4] = {
     {false, false, true, false},  // AcceptorOnly
 };
 
-bool TakesPart(std::int32_t type, std::size_t species) {
-  return kTakesPart[type - 1][species];
-}
+bool TakesPart(std::int32_t type, std::size_t species) { return kTakesPart[type - 1][species]; }
 
 void Read(CalcState& state, const ImpurityTexts& texts, const Species& s) {
   state.*s.energy = ParseDecimalToDouble(texts.*s.energyText);
@@ -122,7 +120,8 @@ std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSt
       Zero(state, kSpeciesInBlockOrder[i]);
     }
   }
-  for (double CalcState::*n : {&CalcState::ND1, &CalcState::ND2, &CalcState::NA1, &CalcState::NA2}) {
+  for (double CalcState::*n :
+       {&CalcState::ND1, &CalcState::ND2, &CalcState::NA1, &CalcState::NA2}) {
     state.*n = StoreDouble(static_cast<long double>(state.*n) * 1e6);
   }
   return std::nullopt;

@@ -74,7 +74,8 @@ void SolveImpl(CalcState& s) {
         ExpExtended(-(((static_cast<Ext>(s.Ef) - s.Ev) * s.ElemCharge) / kT)) * s.Nv);
     Check::After();
     const Ext xe = densityFactor(s.EffMassE);
-    s.Nc = static_cast<double>((sqrtl(static_cast<double>(xe)) * (2 * static_cast<Ext>(s.ValleyCount))) * xe);
+    s.Nc = static_cast<double>(
+        (sqrtl(static_cast<double>(xe)) * (2 * static_cast<Ext>(s.ValleyCount))) * xe);
     Check::After();
     s.Nt = static_cast<double>(
         ExpExtended((-((static_cast<Ext>(s.Ec) - s.Ef) * s.ElemCharge)) / kT) * s.Nc);

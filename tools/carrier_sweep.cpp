@@ -87,10 +87,17 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
   const struct {
     const char* name;
     std::string* field;
-  } fields[] = {{"--ed1", &t.ed1}, {"--nd1", &t.nd1}, {"--ed2", &t.ed2},
-                {"--nd2", &t.nd2}, {"--ea1", &t.ea1}, {"--na1", &t.na1},
-                {"--ea2", &t.ea2}, {"--na2", &t.na2}, {"--from", &options.texts.tstart},
-                {"--to", &options.texts.tend}, {"--type", nullptr}};
+  } fields[] = {{"--ed1", &t.ed1},
+                {"--nd1", &t.nd1},
+                {"--ed2", &t.ed2},
+                {"--nd2", &t.nd2},
+                {"--ea1", &t.ea1},
+                {"--na1", &t.na1},
+                {"--ea2", &t.ea2},
+                {"--na2", &t.na2},
+                {"--from", &options.texts.tstart},
+                {"--to", &options.texts.tend},
+                {"--type", nullptr}};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       options.help = true;

@@ -1,0 +1,143 @@
+#include "engine/arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+using engine::ExpExtended;
+using engine::ExpExtendedReference;
+
+// Compares the fast exponential with the quadruple-precision reference, bit for bit.
+int CountDifferences(const std::vector<long double>& xs) {
+  int differences = 0;
+  for (long double x : xs) {
+    const long double fast = ExpExtended(x);
+    const long double slow = ExpExtendedReference(x);
+    if (!(fast == slow) && !(std::isnan(fast) && std::isnan(slow))) {
+      if (differences < 5) {
+        ADD_FAILURE() << "exp(" << static_cast<double>(x) << ") differs";
+      }
+      ++differences;
+    }
+  }
+  return differences;
+}
+
+TEST(ExpExtended, IsCorrectlyRoundedAcrossTheSolverRange) {
+  // The solver's reduced distances stay within about +-1400 between 10 K and 700 K; the
+  // arguments get all 64 significand bits.
+  std::mt19937_64 rng(20261215);
+  std::uniform_real_distribution<double> wide(-1400.0, 1400.0);
+  std::uniform_real_distribution<double> frac(-1.0, 1.0);
+  std::vector<long double> xs;
+  xs.reserve(1'000'000);
+  for (int i = 0; i < 900'000; ++i) {
+    xs.push_back(static_cast<long double>(wide(rng)) +
+                 static_cast<long double>(frac(rng)) * 0x1p-40L);
+  }
+  for (int i = 0; i < 100'000; ++i) {
+    xs.push_back(static_cast<long double>(frac(rng)) * 0x1p-8L * (1.0L + 0x1p-60L * i));
+  }
+  EXPECT_EQ(CountDifferences(xs), 0);
+}
+
+TEST(ExpExtended, IsCorrectlyRoundedAtTheEdgesOfTheRange) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> frac(-1.0, 1.0);
+  std::vector<long double> xs;
+  // Overflow threshold near 11356.52, the last normal results near -11355.14, the last
+  // subnormal ones near -11399.5, and the switch points of the fast path.
+  for (long double centre : {11356.5234L, -11355.1371L, -11399.4985L, 11356.0L, -11355.0L, 11357.0L,
+                             -11410.0L, 0.0L, 1.0L, -1.0L, 709.78L, -745.13L}) {
+    for (int i = 0; i < 20'000; ++i) {
+      xs.push_back(centre + static_cast<long double>(frac(rng)) * 0.6L);
+    }
+  }
+  EXPECT_EQ(CountDifferences(xs), 0);
+}
+
+TEST(ExpExtended, SpecialArguments) {
+  EXPECT_EQ(ExpExtended(0.0L), 1.0L);
+  EXPECT_EQ(ExpExtended(-0.0L), 1.0L);
+  EXPECT_EQ(ExpExtended(HUGE_VALL), HUGE_VALL);
+  EXPECT_EQ(ExpExtended(-HUGE_VALL), 0.0L);
+  EXPECT_EQ(ExpExtended(20000.0L), HUGE_VALL);
+  EXPECT_EQ(ExpExtended(-20000.0L), 0.0L);
+  EXPECT_TRUE(std::isnan(ExpExtended(std::nanl(""))));
+  EXPECT_GT(ExpExtended(-11380.0L), 0.0L);  // subnormal, not flushed
+}
+
+TEST(ExpExtended, LeavesNoFaultFlagRaised) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (long double x : {20000.0L, 11356.6L, 11356.52L, -11400.0L, 1e30L, 0.5L}) {
+    ExpExtended(x);
+  }
+  EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+}
+
+TEST(ScaleByPowerOfTen, FactorsAreCorrectlyRounded) {
+  // glibc's strtold rounds correctly; every power the scaling uses as a factor must agree.
+  for (int k = 0; k < 32; ++k) {
+    const std::string text = "1e" + std::to_string(k);
+    EXPECT_EQ(engine::ScaleByPowerOfTen(1.0L, k), std::strtold(text.c_str(), nullptr)) << k;
+  }
+  for (int k = 32; k < 512; k += 32) {
+    const std::string text = "1e" + std::to_string(k);
+    EXPECT_EQ(engine::ScaleByPowerOfTen(1.0L, k), std::strtold(text.c_str(), nullptr)) << k;
+  }
+  for (int k = 512; k <= 4608; k += 512) {
+    const std::string text = "1e" + std::to_string(k);
+    EXPECT_EQ(engine::ScaleByPowerOfTen(1.0L, k), std::strtold(text.c_str(), nullptr)) << k;
+  }
+}
+
+TEST(ScaleByPowerOfTen, AppliesTheFactorsInTurn) {
+  // 10^45 as 10^13 then 10^32, each product rounded in turn.
+  const long double expected = (3.0L * 1e13L) * 1e32L;
+  EXPECT_EQ(engine::ScaleByPowerOfTen(3.0L, 45), expected);
+  EXPECT_EQ(engine::ScaleByPowerOfTen(3.0L, -45), (3.0L / 1e13L) / 1e32L);
+  EXPECT_EQ(engine::ScaleByPowerOfTen(0.0L, 10000), 0.0L);
+}
+
+TEST(StoreDouble, OverflowIsAnArithmeticError) {
+  EXPECT_EQ(engine::StoreDouble(1e308L), 1e308);
+  EXPECT_EQ(engine::StoreDouble(1e-400L), 0.0);
+  EXPECT_EQ(engine::StoreDouble(HUGE_VALL), HUGE_VAL);  // already infinite: no new fault
+  try {
+    engine::StoreDouble(1e400L);
+    FAIL() << "no overflow";
+  } catch (const engine::ArithmeticError& e) {
+    EXPECT_EQ(e.fault(), engine::ArithmeticFault::Overflow);
+    EXPECT_STREQ(e.what(), "浮動小数点数のオーバーフロー");
+  }
+}
+
+TEST(FaultWatch, NamesTheRaisedFault) {
+  struct Case {
+    int flag;
+    const char* message;
+  };
+  for (const Case& c : {Case{FE_DIVBYZERO, "0 による浮動小数点数除算"},
+                        Case{FE_INVALID, "不正な浮動小数点数演算命令"},
+                        Case{FE_OVERFLOW, "浮動小数点数のオーバーフロー"}}) {
+    const engine::FaultWatch watch;
+    EXPECT_FALSE(watch.Raised());
+    std::feraiseexcept(c.flag);
+    EXPECT_TRUE(watch.Raised());
+    try {
+      watch.ThrowIfRaised();
+      ADD_FAILURE() << "nothing thrown for " << c.message;
+    } catch (const engine::ArithmeticError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_FALSE(watch.Raised());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "engine/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/arithmetic.h"
+
+namespace {
+
+using engine::FormatGeneral;
+using engine::ParseDecimal;
+
+TEST(FormatGeneral, WorkedExamples) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1e22, "1E22"},
+      {1.5e22, "1.5E22"},
+      {9.96855152148878e21, "9.96855152148878E21"},
+      {1e15, "1E15"},
+      {999999999999999.0, "999999999999999"},
+      {123.456, "123.456"},
+      {0.0001, "0.0001"},
+      {0.00012345, "0.00012345"},
+      {1e-5, "1E-5"},
+      {-2.5e-7, "-2.5E-7"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {2.0 / 3.0, "0.666666666666667"},
+      {12345678901.234568, "12345678901.2346"},
+      {1e-300, "1E-300"},
+      {1.00712850564553e-4, "0.000100712850564553"},
+      {9.6470286487046e-5, "9.6470286487046E-5"},
+      {1.00101696447613e15, "1.00101696447613E15"},
+      {9.88131291682493e-324, "9.88131291682493E-324"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+      {4420509295560.339, "4420509295560.34"},
+      {3828560976.734501, "3828560976.7345"},
+      {39.0, "39"},
+      {1e16, "1E16"},
+      {2e15, "2E15"},
+      {100.0, "100"},
+      {-45.0, "-45"},
+      {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+      {HUGE_VAL, "INF"},
+      {-HUGE_VAL, "-INF"},
+      {std::nan(""), "NAN"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatGeneral(c.value), c.text) << c.text;
+  }
+}
+
+TEST(FormatGeneral, ExactDecimalExponentNextToPowersOfTen) {
+  // A floating log10 puts these on the wrong side of the power of ten.
+  for (int k = -300; k <= 300; k += 7) {
+    const double p = std::stod("1e" + std::to_string(k));
+    const double below = std::nextafter(p, 0.0);
+    const std::string expected = k > 15 || k < -4 ? "1E" + std::to_string(k) : FormatGeneral(p);
+    EXPECT_EQ(FormatGeneral(below), expected) << k;  // rounds up to the power itself
+  }
+  EXPECT_EQ(FormatGeneral(0.001), "0.001");
+  EXPECT_EQ(FormatGeneral(1000.0), "1000");
+}
+
+TEST(FormatGeneral, CarryOutOfTheFirstDigit) {
+  EXPECT_EQ(FormatGeneral(9.9999999999999995), "10");
+  EXPECT_EQ(FormatGeneral(0.99999999999999995), "1");
+  EXPECT_EQ(FormatGeneral(999999999999999.9), "1E15");
+}
+
+TEST(ParseDecimal, ReadsWhatTheFieldsAccept) {
+  const struct {
+    const char* text;
+    long double value;
+  } cases[] = {
+      {"39", 39.0L},   {" 39 ", 39.0L}, {"   -1", -1.0L}, {"+2.5", 2.5L},
+      {"1e16", 1e16L}, {"1E16", 1e16L}, {"2e15", 2e15L},  {".", 0.0L},
+      {"1.", 1.0L},    {".5", 0.5L},    {"1e", 1.0L},     {"1e+", 1.0L},
+      {"1e-3", 1e-3L}, {"0.1", 0.1L},   {"100", 100.0L},  {"1e0000000002", 100.0L},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
+  }
+  EXPECT_TRUE(std::signbit(ParseDecimal("-0")));
+  // Mantissa digits accumulate, then the decimal exponent is applied once.
+  EXPECT_EQ(ParseDecimal("0.001"), 1.0L / 1000.0L);
+  EXPECT_EQ(ParseDecimal("1e400"), engine::ScaleByPowerOfTen(1.0L, 400));
+}
+
+TEST(ParseDecimal, RejectsWhatIsNotANumber) {
+  for (const char* text :
+       {"",  " ",   "abc",  "設定なし", "３９",   "1..2",     "1.2.3", "39meV", "e5",  "+",
+        "-", "1 2", "\t39", "39\t",     "1e5000", "1e-5000x", "0x10",  "1,5",   "--1", "1e++2"}) {
+    try {
+      ParseDecimal(text);
+      ADD_FAILURE() << "accepted '" << text << "'";
+    } catch (const engine::ConversionError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' は浮動小数点数ではありません");
+    }
+  }
+}
+
+TEST(ParseDecimal, TooLargeForExtendedIsAConversionErrorTooLargeForDoubleAnOverflow) {
+  EXPECT_THROW(ParseDecimal("1" + std::string(4500, '0') + "e499"), engine::ConversionError);
+  EXPECT_THROW(ParseDecimal(std::string(10000, '1')), engine::ConversionError);
+  EXPECT_EQ(ParseDecimal("1e499"), engine::ScaleByPowerOfTen(1.0L, 499));
+  EXPECT_EQ(engine::ParseDecimalToDouble("1e-400"), 0.0);
+  try {
+    engine::ParseDecimalToDouble("1e400");
+    FAIL();
+  } catch (const engine::ArithmeticError& e) {
+    EXPECT_EQ(e.fault(), engine::ArithmeticFault::Overflow);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include "engine/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/arithmetic.h"
+#include "engine/calc_state.h"
+#include "engine/number_text.h"
+#include "engine/presets.h"
+#include "engine/run_inputs.h"
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& name) {
+  std::ifstream in(std::string(CALC_TEST_DATA) + "/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Records what the sweep hands out, with the pass count of each solve.
+class RecordingSink : public engine::ISweepSink {
+ public:
+  explicit RecordingSink(const engine::CalcState& state) : state_(state) {}
+  void AppendResultRow(std::string_view row) override {
+    rows.emplace_back(row);
+    passes.push_back(state_.Iteration);
+  }
+  void PlotPoint(double x, double nt, double pt, double ef) override {
+    points.push_back({x, nt, pt, ef});
+  }
+  void ShowJudgement(bool electrons) override { judgements.push_back(electrons); }
+  void NotifyCompletion() override {
+    ++completions;
+    runCountAtCompletion = state_.RunCount;
+  }
+
+  struct Point {
+    double x, nt, pt, ef;
+  };
+  std::vector<std::string> rows;
+  std::vector<double> passes;
+  std::vector<Point> points;
+  std::vector<bool> judgements;
+  int completions = 0;
+  int runCountAtCompletion = -1;
+
+ private:
+  const engine::CalcState& state_;
+};
+
+class NoSteps : public engine::IRunSteps {
+ public:
+  void HideNotices() override {}
+  void ShowRichPane() override {}
+};
+
+engine::RunTexts DefaultTexts(std::string from = "10", std::string to = "700") {
+  return {std::move(from), std::move(to), engine::StartupTexts()};
+}
+
+// A run as the Run command makes it, right after start.
+void RunAsAfterStart(engine::CalcState& state, const engine::RunTexts& texts, RecordingSink& sink) {
+  NoSteps steps;
+  ASSERT_FALSE(engine::PrepareRun(state, texts, steps).has_value());
+  engine::RunSweep(state, sink);
+}
+
+TEST(DefaultSweep, RowsMatchTheReferenceByteForByte) {
+  engine::CalcState state;
+  RecordingSink sink(state);
+  RunAsAfterStart(state, DefaultTexts(), sink);
+
+  const auto reference = ReadLines("default_run_rows.txt");
+  ASSERT_EQ(reference.size(), 6902u);  // header and 6901 rows
+  ASSERT_EQ(sink.rows.size(), 6901u);
+  for (std::size_t i = 0; i < sink.rows.size(); ++i) {
+    ASSERT_EQ(sink.rows[i], reference[i + 1]) << "row " << i;
+  }
+  EXPECT_EQ(sink.rows.front().substr(0, 5), "10.0 ");
+  EXPECT_EQ(sink.rows.back().substr(0, 6), "700.0 ");
+  EXPECT_EQ(state.Temp, 700.1000000000906);  // the first temperature past the bound
+}
+
+TEST(DefaultSweep, SixteenthDigitAloneDecidesTheRounding) {
+  // At 12.0 K the electron density's 18-digit intermediate carries its 16th digit to 5:
+  // ordinary rounding to 15 digits gives a different last digit.
+  engine::CalcState state;
+  RecordingSink sink(state);
+  RunAsAfterStart(state, DefaultTexts("10", "12"), sink);
+  ASSERT_EQ(sink.rows.at(20), "12.0 1.1484181927 219881212359211 0");
+  char ordinary[32];
+  std::snprintf(ordinary, sizeof ordinary, "%.15g", sink.points.at(20).nt);
+  EXPECT_STRNE(ordinary, "219881212359211");
+}
+
+TEST(DefaultSweep, PassCountsMatchTheReference) {
+  engine::CalcState state;
+  RecordingSink sink(state);
+  RunAsAfterStart(state, DefaultTexts(), sink);
+
+  const auto reference = ReadLines("default_run_passes.txt");
+  ASSERT_EQ(reference.size(), sink.passes.size());
+  int capped = 0;
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    std::istringstream line(reference[i]);
+    std::string temperature;
+    double passes = 0;
+    line >> temperature >> passes;
+    ASSERT_EQ(sink.passes[i], passes) << temperature;
+    capped += passes == 101;
+  }
+  EXPECT_EQ(capped, 96);
+}
+
+TEST(DefaultSweep, PointsJudgementCompletionAndRunCount) {
+  engine::CalcState state;
+  RecordingSink sink(state);
+  RunAsAfterStart(state, DefaultTexts(), sink);
+
+  ASSERT_EQ(sink.points.size(), 6901u);
+  EXPECT_EQ(sink.points.front().x, 100.0);
+  EXPECT_EQ(sink.points.front().pt, 0.0);
+  for (std::size_t i = 1; i < sink.points.size(); ++i) {
+    ASSERT_LT(sink.points[i].x, sink.points[i - 1].x);  // falling 1000/T
+  }
+  EXPECT_EQ(sink.judgements, std::vector<bool>{true});
+  EXPECT_EQ(sink.completions, 1);
+  EXPECT_EQ(sink.runCountAtCompletion, 0);  // counted after the message is dismissed
+  EXPECT_EQ(state.RunCount, 1);
+}
+
+TEST(DefaultSweep, WorkedExamplesOfTheSolver) {
+  engine::CalcState state;
+  NoSteps steps;
+  ASSERT_FALSE(engine::PrepareRun(state, DefaultTexts(), steps).has_value());
+
+  state.Temp = 10;
+  engine::SolveAtTemperature(state);
+  EXPECT_EQ(state.Iteration, 25);
+  EXPECT_EQ(state.Pt, 0.0);
+  EXPECT_NEAR(state.Nt, 4.4205e12, 0.0001e12);
+  EXPECT_EQ(engine::FormatResultRow(state), "10.0 1.1488974131 4420509295560.34 0");
+
+  state.Temp = 299.9999999999997;  // the accumulated value of the 2901st step
+  engine::SolveAtTemperature(state);
+  EXPECT_EQ(state.Iteration, 51);
+  EXPECT_EQ(engine::FormatResultRow(state),
+            "300.0 0.9186616606 9.96855152148878E21 3828560976.7345");
+  EXPECT_NEAR(state.Nc, 2.8551e25, 0.0001e25);
+  EXPECT_NEAR(state.Nv, 1.0239e25, 0.0001e25);
+  EXPECT_EQ(state.NA1Ionized, 0.0);
+  EXPECT_EQ(state.NA2Ionized, 0.0);
+
+  state.Temp = 700.0000000000906;
+  engine::SolveAtTemperature(state);
+  EXPECT_EQ(state.Iteration, 52);
+  EXPECT_NEAR(state.Ef, 0.4860840706, 5e-11);
+  EXPECT_NEAR(state.Nt, 2.1575e22, 0.0001e22);
+  EXPECT_NEAR(state.Pt, 1.1583e22, 0.0001e22);
+}
+
+TEST(Sweep, RowCountFollowsTheExtendedBound) {
+  const struct {
+    const char* from;
+    const char* to;
+    std::size_t rows;
+    const char* last;
+  } cases[] = {
+      {"10", "700", 6901, "700.0"},  {"10", "100", 902, "100.1"}, {"10", "300", 2902, "300.1"},
+      {"100", "200", 1002, "200.1"}, {"50", "60", 101, "60.0"},   {"10", "10", 2, "10.1"},
+      {"300", "300", 1, "300.0"},
+  };
+  for (const auto& c : cases) {
+    engine::CalcState state;
+    RecordingSink sink(state);
+    RunAsAfterStart(state, DefaultTexts(c.from, c.to), sink);
+    ASSERT_EQ(sink.rows.size(), c.rows) << c.from << " to " << c.to;
+    EXPECT_EQ(sink.rows.back().substr(0, sink.rows.back().find(' ')), c.last);
+  }
+}
+
+TEST(Sweep, EqualDensitiesJudgeHoles) {
+  engine::CalcState state;
+  RecordingSink sink(state);
+  state.Nt = 5e15;
+  state.Pt = 5e15;
+  engine::ShowSweepJudgement(state, sink);
+  state.Pt = 4e15;
+  engine::ShowSweepJudgement(state, sink);
+  EXPECT_EQ(sink.judgements, (std::vector<bool>{false, true}));
+}
+
+TEST(Sweep, TypeWithoutAcceptorsEvaluatesNoAcceptor) {
+  engine::CalcState state;
+  RecordingSink sink(state);
+  RunAsAfterStart(state, DefaultTexts("300", "300"), sink);
+  EXPECT_EQ(state.NA1Ionized, 0.0);
+  EXPECT_EQ(state.NA2Ionized, 0.0);
+  EXPECT_EQ(state.ND2Ionized, 0.0);
+  EXPECT_EQ(state.PiValue, 3.1415);
+}
+
+TEST(Sweep, AnAcceptorExponentialJustBelowTheRangeOverflowsWhenScaled) {
+  // exp(u) is finite but exp(u) x 4 leaves the extended range somewhere in the sweep:
+  // the rows before it stay, and no judgement or completion follows.
+  engine::CalcState state;
+  state.ConditionType = engine::AcceptorOnly;
+  state.ConditionChosen = 1.0;
+  RecordingSink sink(state);
+  engine::RunTexts texts = DefaultTexts();
+  texts.impurities = engine::PresetTexts(engine::AcceptorOnly);
+  texts.impurities.ea1 = "680000";
+  NoSteps steps;
+  ASSERT_FALSE(engine::PrepareRun(state, texts, steps).has_value());
+  try {
+    engine::RunSweep(state, sink);
+    FAIL() << "no arithmetic error";
+  } catch (const engine::ArithmeticError& e) {
+    EXPECT_EQ(e.fault(), engine::ArithmeticFault::Overflow);
+  }
+  EXPECT_GT(sink.rows.size(), 100u);
+  EXPECT_EQ(sink.rows.size(), sink.points.size());
+  EXPECT_TRUE(sink.judgements.empty());
+  EXPECT_EQ(sink.completions, 0);
+  EXPECT_EQ(state.RunCount, 0);
+}
+
+TEST(Sweep, ZeroTemperatureIsADivisionByZero) {
+  engine::CalcState state;
+  NoSteps steps;
+  ASSERT_FALSE(engine::PrepareRun(state, DefaultTexts(), steps).has_value());
+  state.Temp = 0;
+  try {
+    engine::SolveAtTemperature(state);
+    FAIL() << "no arithmetic error";
+  } catch (const engine::ArithmeticError& e) {
+    EXPECT_STREQ(e.what(), "0 による浮動小数点数除算");
+  }
+}
+
+}  // namespace
