@@ -1,0 +1,26 @@
+// The calculator: one window on the Qt platform layer.
+#include <QApplication>
+#include <QTimer>
+#include <cstring>
+
+#include "platform/qt_platform.h"
+#include "ui/tform1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("carrier-calc"));
+  platform::QtPlatform platform;
+  int exitCode = 1;
+  ui::RunGuarded(platform, nullptr, [&] {
+    ui::TForm1 form(platform);
+    form.show();
+    // --quit-when-shown: start-up timing; leaves as soon as the window has been painted.
+    for (int i = 1; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--quit-when-shown") == 0) {
+        QTimer::singleShot(0, &app, &QApplication::quit);
+      }
+    }
+    exitCode = QApplication::exec();
+  });
+  return exitCode;
+}

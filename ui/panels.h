@@ -1,0 +1,26 @@
+// The help, version and update-history panels, opened and closed in place.
+#pragma once
+
+class QWidget;
+
+namespace ui {
+
+class Panels {
+ public:
+  Panels(QWidget& help, QWidget& version, QWidget& history)
+      : help_(help), version_(version), history_(history) {}
+
+  void ShowHelp();      // U1Click
+  void HideHelp();      // Button2Click
+  void ShowVersion();   // About1Click
+  void HideVersion();   // Button6Click
+  void ShowHistory();   // Button7Click
+  void HideHistory();   // Button8Click
+
+ private:
+  QWidget& help_;
+  QWidget& version_;
+  QWidget& history_;
+};
+
+}  // namespace ui

@@ -1,0 +1,135 @@
+#include "ui/result_view.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <qcustomplot.h>
+
+#include "ui/charts.h"
+
+namespace ui {
+
+int PaneLineCount(const QTextDocument& pane) {
+  const int blocks = pane.blockCount();
+  return pane.lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+void AppendPaneLine(QTextDocument& pane, const QString& line) {
+  QTextCursor cursor(&pane);
+  cursor.movePosition(QTextCursor::End);
+  if (pane.lastBlock().length() > 1) {
+    cursor.insertBlock();
+  }
+  cursor.insertText(line);
+}
+
+ResultView::ResultView(const ResultWidgets& widgets, const engine::CalcState& state,
+                       platform::IPlatform& platform, QWidget* owner)
+    : w_(widgets), state_(state), platform_(platform), owner_(owner) {
+  const auto& specs = ChartSpecs();
+  SetUpChart(*w_.linear, specs[0]);
+  SetUpChart(*w_.log, specs[1]);
+  SetUpChart(*w_.fermi, specs[2]);
+  series_ = {w_.linear->graph(0), w_.linear->graph(1), w_.log->graph(0), w_.log->graph(1),
+             w_.fermi->graph(0)};
+  // Rows are program output: an undo history of thousands of inserted lines is only memory.
+  w_.memo->setUndoRedoEnabled(false);
+  w_.rich->setUndoRedoEnabled(false);
+  finishTimer_.setSingleShot(true);
+  finishTimer_.setInterval(0);
+  QObject::connect(&finishTimer_, &QTimer::timeout, owner, [this] { FinishPlot(); });
+}
+
+void ResultView::ResetPanes() {
+  w_.memo->clear();
+  w_.rich->clear();
+  w_.memo->setPlainText(kResultHeaderLine);
+  w_.rich->setPlainText(kResultHeaderLine);
+}
+
+void ResultView::ClearSeries() {
+  for (QCPGraph* graph : series_) {
+    graph->data()->clear();
+  }
+  ScheduleFinish();
+}
+
+void ResultView::ClearResults() {
+  w_.memo->clear();
+  w_.rich->clear();
+  ClearSeries();
+  w_.majority->setText(kUnjudged);
+  w_.type->setText(kUnjudged);
+  w_.memo->setPlainText(kResultHeaderLine);
+  w_.rich->setPlainText(kResultHeaderLine);
+}
+
+void ResultView::AppendResultRow(std::string_view row) {
+  QTextDocument* pane =
+      state_.PaneMode == engine::PaneRich ? w_.rich->document() : w_.memo->document();
+  AppendPaneLine(*pane, QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size())));
+}
+
+void ResultView::PlotPoint(double invTemp, double nt, double pt, double ef) {
+  const double values[5] = {nt, pt, nt, pt, ef};
+  for (std::size_t i = 0; i < series_.size(); ++i) {
+    AddPointAfterEqualKeys(*series_[i]->data(), invTemp, values[i]);
+  }
+  ScheduleFinish();
+}
+
+void ResultView::ShowJudgement(bool electronsAreMajority) {
+  if (electronsAreMajority) {
+    w_.majority->setText(QStringLiteral("電子"));
+    w_.type->setText(QStringLiteral("n型"));
+  } else {
+    w_.majority->setText(QStringLiteral("正孔"));
+    w_.type->setText(QStringLiteral("p型"));
+  }
+}
+
+void ResultView::NotifyCompletion() {
+  FinishPlot();
+  platform_.ShowMessage(owner_, QStringLiteral("計算終了しました"), QStringLiteral("情報"),
+                        platform::MessageButtons::Ok);
+}
+
+void ResultView::ScheduleFinish() {
+  if (!finishTimer_.isActive()) {
+    finishTimer_.start();
+  }
+}
+
+void ResultView::FinishPlot() {
+  finishTimer_.stop();
+  for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
+    chart->rescaleAxes();
+    chart->replot();
+  }
+}
+
+void ResultView::ShowRichPane() {
+  w_.rich->show();
+  w_.memo->hide();
+}
+
+void ResultView::ShowMemoPane() {
+  w_.rich->hide();
+  w_.memo->show();
+}
+
+void ResultView::ShowLogChart() {
+  w_.linear->hide();
+  w_.log->show();
+}
+
+void ResultView::ShowLinearChart() {
+  w_.linear->show();
+  w_.log->hide();
+}
+
+}  // namespace ui

@@ -1,0 +1,84 @@
+// The results of a run or a loaded file: the two result panes, the five chart series and
+// the judgement fields, filled and cleared only through the operations below.
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <string_view>
+
+#include "engine/calc_state.h"
+#include "engine/sweep.h"
+#include "platform/platform.h"
+
+class QCPGraph;
+class QCustomPlot;
+class QLineEdit;
+class QPlainTextEdit;
+class QTextDocument;
+class QTextEdit;
+class QWidget;
+
+namespace ui {
+
+// The first line of each pane after a reset (65 bytes in Shift-JIS).
+inline const QString kResultHeaderLine =
+    QStringLiteral("%温度（K)　フェルミ準位（eV）　電子密度（ｍ-3）　正孔密度（ｍ-3）");
+inline const QString kUnjudged = QStringLiteral("？？？？");
+
+// Lines of a pane; an empty last line is not counted.
+int PaneLineCount(const QTextDocument& pane);
+
+// Adds a line after the last one (into an empty last line, so no blank line appears).
+void AppendPaneLine(QTextDocument& pane, const QString& line);
+
+struct ResultWidgets {
+  QPlainTextEdit* memo;  // Memo1
+  QTextEdit* rich;       // RichEdit1
+  QLineEdit* majority;   // Edit5
+  QLineEdit* type;       // Edit8
+  QCustomPlot* linear;   // Chart1
+  QCustomPlot* fermi;    // Chart2
+  QCustomPlot* log;      // Chart3
+};
+
+class ResultView final : public engine::ISweepSink {
+ public:
+  ResultView(const ResultWidgets& widgets, const engine::CalcState& state,
+             platform::IPlatform& platform, QWidget* owner);
+
+  void ResetPanes();
+  void ClearSeries();
+  void ClearResults();
+  // To RichEdit1 when PaneMode is PaneRich, to Memo1 otherwise.
+  void AppendResultRow(std::string_view row) override;
+  void PlotPoint(double invTemp, double nt, double pt, double ef) override;
+  void ShowJudgement(bool electronsAreMajority) override;
+  // Draws the results, then the completion message; returns once it is dismissed.
+  void NotifyCompletion() override;
+
+  // Charts rescale and redraw once per burst of points: now, or at the next event loop pass.
+  void FinishPlot();
+
+  // Which pane is shown; PaneMode is set by the caller.
+  void ShowRichPane();
+  void ShowMemoPane();
+
+  void ShowLogChart();     // Button3Click
+  void ShowLinearChart();  // Button4Click
+
+  // The five series in PlotPoint order: Chart1 0 and 1, Chart3 0 and 1, Chart2 0.
+  const std::array<QCPGraph*, 5>& Series() const { return series_; }
+
+ private:
+  void ScheduleFinish();
+
+  ResultWidgets w_;
+  const engine::CalcState& state_;
+  platform::IPlatform& platform_;
+  QWidget* owner_;
+  std::array<QCPGraph*, 5> series_{};
+  QTimer finishTimer_;
+};
+
+}  // namespace ui

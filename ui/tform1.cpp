@@ -1,0 +1,125 @@
+#include "ui/tform1.h"
+
+#include <QMenuBar>
+#include <QPalette>
+
+#include "ui/panels.h"
+#include "ui/result_view.h"
+#include "ui_tform1.h"
+
+namespace ui {
+
+TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
+    : QMainWindow(parent), platform_(platform), ui_(std::make_unique<Ui::Form1>()) {
+  ui_->setupUi(this);
+  ApplyPlatformLook();
+  results_ = std::make_unique<ResultView>(
+      ResultWidgets{ui_->Memo1, ui_->RichEdit1, ui_->Edit5, ui_->Edit8, ui_->Chart1, ui_->Chart2,
+                    ui_->Chart3},
+      state_, platform_, this);
+  panels_ = std::make_unique<Panels>(*ui_->Panel1, *ui_->Panel2, *ui_->Panel3);
+  ConnectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ApplyPlatformLook() {
+  move(256, 120);
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  // System colours: the help text on the menu colour, the history on the tool-tip colour.
+  QPalette help = ui_->Memo2->palette();
+  help.setColor(QPalette::Base, palette().color(QPalette::Button));
+  ui_->Memo2->setPalette(help);
+  QPalette history = ui_->Memo4->palette();
+  history.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
+  ui_->Memo4->setPalette(history);
+  // IPAPGothic sets the column titles about 40 px wider than the face the layout was drawn
+  // with; close the letters up so the last title fits its place.
+  QFont titles = ui_->Label23->font();
+  titles.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+  ui_->Label23->setFont(titles);
+}
+
+template <class Sender, class Signal>
+void TForm1::OnSignal(Sender* sender, Signal signal, void (TForm1::*handler)()) {
+  connect(sender, signal, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::OnSelected(QRadioButton* button, void (TForm1::*handler)()) {
+  connect(button, &QRadioButton::toggled, this, [this, handler](bool selected) {
+    if (selected) {
+      Guarded([this, handler] { (this->*handler)(); });
+    }
+  });
+}
+
+void TForm1::ConnectHandlers() {
+  Ui::Form1& c = *ui_;
+  OnSignal(c.Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  OnSelected(c.RadioButton1, &TForm1::RadioButton1Click);
+  OnSelected(c.RadioButton2, &TForm1::RadioButton2Click);
+  OnSelected(c.RadioButton3, &TForm1::RadioButton3Click);
+  OnSelected(c.RadioButton4, &TForm1::RadioButton4Click);
+  OnSelected(c.RadioButton5, &TForm1::RadioButton5Click);
+  OnSelected(c.RadioButton6, &TForm1::RadioButton6Click);
+  OnSelected(c.RadioButton11, &TForm1::RadioButton11Click);
+  OnSignal(c.NT1, &QAction::triggered, &TForm1::NT1Click);
+  OnSignal(c.NT2, &QAction::triggered, &TForm1::NT2Click);
+  OnSignal(c.N981, &QAction::triggered, &TForm1::N981Click);
+  OnSignal(c.N982, &QAction::triggered, &TForm1::N982Click);
+  OnSignal(c.Close1, &QAction::triggered, &TForm1::Close1Click);
+  OnSignal(c.Button5, &QPushButton::clicked, &TForm1::Button5Click);
+  OnSignal(c.Button3, &QPushButton::clicked, &TForm1::Button3Click);
+  OnSignal(c.Button4, &QPushButton::clicked, &TForm1::Button4Click);
+  OnSelected(c.RadioButton7, &TForm1::RadioButton7Click);
+  OnSelected(c.RadioButton8, &TForm1::RadioButton8Click);
+  OnSignal(c.U1, &QAction::triggered, &TForm1::U1Click);
+  OnSignal(c.Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  OnSignal(c.About1, &QAction::triggered, &TForm1::About1Click);
+  OnSignal(c.Button6, &QPushButton::clicked, &TForm1::Button6Click);
+  OnSignal(c.Button7, &QPushButton::clicked, &TForm1::Button7Click);
+  OnSignal(c.Button8, &QPushButton::clicked, &TForm1::Button8Click);
+  OnSignal(c.Exit1, &QAction::triggered, &TForm1::Exit1Click);
+}
+
+// The Run command, the presets, the material choice and the file commands are added by
+// their own command classes.
+void TForm1::Button1Click() {}
+void TForm1::RadioButton1Click() {}
+void TForm1::RadioButton2Click() {}
+void TForm1::RadioButton3Click() {}
+void TForm1::RadioButton4Click() {}
+void TForm1::RadioButton5Click() {}
+void TForm1::RadioButton6Click() {}
+void TForm1::RadioButton11Click() {}
+void TForm1::NT1Click() {}
+void TForm1::NT2Click() {}
+void TForm1::N981Click() {}
+void TForm1::N982Click() {}
+void TForm1::Close1Click() {}
+
+void TForm1::Button5Click() { results_->ClearResults(); }
+void TForm1::Button3Click() { results_->ShowLogChart(); }
+void TForm1::Button4Click() { results_->ShowLinearChart(); }
+
+void TForm1::RadioButton7Click() {
+  state_.PaneMode = engine::PaneRich;
+  state_.OsChosen = 1;
+  results_->ShowRichPane();
+}
+
+void TForm1::RadioButton8Click() {
+  state_.PaneMode = engine::PaneMemo;
+  state_.OsChosen = 1;
+  results_->ShowMemoPane();
+}
+
+void TForm1::U1Click() { panels_->ShowHelp(); }
+void TForm1::Button2Click() { panels_->HideHelp(); }
+void TForm1::About1Click() { panels_->ShowVersion(); }
+void TForm1::Button6Click() { panels_->HideVersion(); }
+void TForm1::Button7Click() { panels_->ShowHistory(); }
+void TForm1::Button8Click() { panels_->HideHistory(); }
+void TForm1::Exit1Click() { close(); }
+
+}  // namespace ui

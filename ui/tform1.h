@@ -1,0 +1,98 @@
+// The main window: its stored layout, the state it owns, and one handler per control event.
+// The handlers are thin; each command family lives in its own class.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <utility>
+
+#include "engine/calc_state.h"
+#include "platform/platform.h"
+#include "ui/file_dialogs.h"
+#include "ui/guard.h"
+
+namespace Ui {
+class Form1;
+}
+
+class QRadioButton;
+
+namespace ui {
+
+class Panels;
+class ResultView;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The client area below the menu bar, in which the layout places the controls: the
+  // 675x514 outer window less a 4 px sizing frame, a 19 px caption and a 20 px menu bar.
+  static constexpr int kClientWidth = 667;
+  static constexpr int kClientHeight = 467;
+
+  explicit TForm1(platform::IPlatform& platform, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // What the command classes reach.
+  Ui::Form1& Controls() { return *ui_; }
+  engine::CalcState& State() { return state_; }
+  platform::IPlatform& Platform() { return platform_; }
+  ResultView& Results() { return *results_; }
+  FileDialogs& Dialogs() { return dialogs_; }
+  QString& LastFileName() { return lastFileName_; }
+
+  template <class Handler>
+  void Guarded(Handler&& handler) {
+    RunGuarded(platform_, this, std::forward<Handler>(handler));
+  }
+
+  // Run, presets and material.
+  void Button1Click();
+  void RadioButton1Click();
+  void RadioButton2Click();
+  void RadioButton3Click();
+  void RadioButton4Click();
+  void RadioButton5Click();
+  void RadioButton6Click();
+  void RadioButton11Click();
+  // Result files and text export.
+  void NT1Click();
+  void NT2Click();
+  void N981Click();
+  void N982Click();
+  void Close1Click();
+  // Result panes and charts.
+  void Button5Click();
+  void Button3Click();
+  void Button4Click();
+  // Operating-system choice, panels, exit.
+  void RadioButton7Click();
+  void RadioButton8Click();
+  void U1Click();
+  void Button2Click();
+  void About1Click();
+  void Button6Click();
+  void Button7Click();
+  void Button8Click();
+  void Exit1Click();
+
+ private:
+  template <class Sender, class Signal>
+  void OnSignal(Sender* sender, Signal signal, void (TForm1::*handler)());
+  // A radio button's handler runs only when it becomes selected, by the user or by code.
+  void OnSelected(QRadioButton* button, void (TForm1::*handler)());
+  void ConnectHandlers();
+  void ApplyPlatformLook();
+
+  platform::IPlatform& platform_;
+  std::unique_ptr<Ui::Form1> ui_;
+  engine::CalcState state_;
+  QString lastFileName_;
+  FileDialogs dialogs_;
+  std::unique_ptr<ResultView> results_;
+  std::unique_ptr<Panels> panels_;
+};
+
+}  // namespace ui
