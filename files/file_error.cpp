@@ -1,0 +1,59 @@
+#include "files/file_error.h"
+
+namespace files {
+namespace {
+
+QString Describe(MalformedFileError::Kind kind, const QString& fileName, int line) {
+  using Kind = MalformedFileError::Kind;
+  const QString at = QStringLiteral("ファイル %1 の %2 行目").arg(fileName, QString::number(line));
+  switch (kind) {
+    case Kind::UnexpectedEnd:
+      return QStringLiteral("ファイル %1 は %2 行で終わっていて、読み込む値が足りません")
+          .arg(fileName, QString::number(line));
+    case Kind::NotANumber:
+      return at + QStringLiteral("で数値が読めません");
+    case Kind::NumberOutOfRange:
+      return at + QStringLiteral("の数値が範囲を超えています");
+    case Kind::LineTooLong:
+      return at + QStringLiteral("が長すぎます（500文字以上）");
+    case Kind::RestTooLong:
+      return at + QStringLiteral("の数値の後の文字が長すぎます（49文字まで）");
+    case Kind::ZeroTemperature:
+      return at + QStringLiteral("の温度が 0 です");
+    case Kind::TemperatureTooSmall:
+      return at + QStringLiteral("の温度が小さすぎて 1000/T を計算できません");
+    case Kind::InvalidShiftJis:
+      return at + QStringLiteral("に Shift-JIS として読めない文字があります");
+  }
+  return at;
+}
+
+QString DescribeUnencodable(int line, char32_t character, const QString& fileName) {
+  const QString what = QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift-JIS で表せません")
+                           .arg(QString::number(line), QString::fromUcs4(&character, 1),
+                                QStringLiteral("%1").arg(static_cast<uint>(character), 4, 16,
+                                                         QLatin1Char('0')).toUpper());
+  if (fileName.isEmpty()) return what;
+  return QStringLiteral("ファイル %1 に保存できません: ").arg(fileName) + what;
+}
+
+}  // namespace
+
+FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+FileCreateError::FileCreateError(const QString& fileName)
+    : FileError(QStringLiteral("ファイル %1 を作成できません").arg(fileName)) {}
+
+FileWriteError::FileWriteError(const QString& fileName, const QString& reason)
+    : FileError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, reason)) {}
+
+FileOpenError::FileOpenError(const QString& fileName)
+    : FileError(QStringLiteral("ファイル %1 は開けません").arg(fileName)) {}
+
+UnencodableTextError::UnencodableTextError(int line, char32_t character, const QString& fileName)
+    : FileError(DescribeUnencodable(line, character, fileName)), line_(line), character_(character) {}
+
+MalformedFileError::MalformedFileError(Kind kind, const QString& fileName, int line)
+    : FileError(Describe(kind, fileName, line)), kind_(kind), line_(line) {}
+
+}  // namespace files

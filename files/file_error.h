@@ -1,0 +1,69 @@
+// The errors of the file commands; what() is the UTF-8 text the window shows.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace files {
+
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(const QString& message);
+  QString message() const { return QString::fromUtf8(what()); }
+};
+
+// The file cannot be created: "ファイル %s を作成できません".
+class FileCreateError : public FileError {
+ public:
+  explicit FileCreateError(const QString& fileName);
+};
+
+// Writing or replacing the file failed after it was created; the old file stays whole.
+class FileWriteError : public FileError {
+ public:
+  FileWriteError(const QString& fileName, const QString& reason);
+};
+
+// The file cannot be opened for reading: "ファイル %s は開けません".
+class FileOpenError : public FileError {
+ public:
+  explicit FileOpenError(const QString& fileName);
+};
+
+// Text that Shift-JIS (code page 932) cannot hold; nothing was written.
+class UnencodableTextError : public FileError {
+ public:
+  // line counts from 1; fileName may be empty when no file is involved yet.
+  UnencodableTextError(int line, char32_t character, const QString& fileName = {});
+  int line() const { return line_; }
+  char32_t character() const { return character_; }
+
+ private:
+  int line_;
+  char32_t character_;
+};
+
+// A result or parameter file that does not have the layout its reader expects. The reader
+// refuses it whole, before the caller changes anything; the window shows it titled "エラー".
+class MalformedFileError : public FileError {
+ public:
+  enum class Kind {
+    UnexpectedEnd,      // the file ends before every value is read; line() is its line count
+    NotANumber,         // text where a number is expected
+    NumberOutOfRange,   // a number beyond the range of its field
+    LineTooLong,        // a skipped line of 500 characters or more
+    RestTooLong,        // more than 49 characters after a parameter value
+    ZeroTemperature,    // a result row at 0 K: 1000/T is a division by zero
+    TemperatureTooSmall,  // 1000/T overflows a double
+    InvalidShiftJis,    // bytes that are not Shift-JIS text
+  };
+  MalformedFileError(Kind kind, const QString& fileName, int line);
+  Kind kind() const { return kind_; }
+  int line() const { return line_; }
+
+ private:
+  Kind kind_;
+  int line_;
+};
+
+}  // namespace files

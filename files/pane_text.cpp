@@ -1,0 +1,16 @@
+#include "files/pane_text.h"
+
+#include "files/file_io.h"
+#include "files/shift_jis.h"
+
+namespace files {
+
+QByteArray EncodePaneText(const QStringList& lines) {
+  return EncodeShiftJis(lines.join(QStringLiteral("\r\n")));
+}
+
+void WritePaneText(const QString& fileName, const QStringList& lines) {
+  WriteFileAtomically(fileName, EncodeForFile(fileName, [&] { return EncodePaneText(lines); }));
+}
+
+}  // namespace files

@@ -1,0 +1,78 @@
+#include "files/parameter_file.h"
+
+#include "engine/number_text.h"
+#include "files/file_error.h"
+#include "files/legacy_text_reader.h"
+#include "files/file_io.h"
+#include "files/shift_jis.h"
+
+namespace files {
+namespace {
+
+// The block's number fields in line order.
+constexpr double ParameterValues::*kBlockFields[] = {
+    &ParameterValues::DeltaED1, &ParameterValues::ND1, &ParameterValues::DeltaED2,
+    &ParameterValues::ND2,      &ParameterValues::DeltaEA1, &ParameterValues::NA1,
+    &ParameterValues::DeltaEA2, &ParameterValues::NA2,
+};
+
+// A parameter value's rest of line goes into a 50-character buffer, terminating zero included.
+constexpr int kRestBuffer = 50;
+
+}  // namespace
+
+QStringList ParameterBlock(const engine::CalcState& state) {
+  const ParameterValues values = ParameterValuesOf(state);
+  QStringList lines;
+  for (const auto field : kBlockFields) {
+    lines.append(QString::fromStdString(engine::FormatGeneral(values.*field)));
+  }
+  lines.append(QString::number(values.ConditionType));
+  return lines;
+}
+
+ParameterValues ParameterValuesOf(const engine::CalcState& state) {
+  return {state.DeltaED1, state.ND1,      state.DeltaED2, state.ND2,          state.DeltaEA1,
+          state.NA1,      state.DeltaEA2, state.NA2,      state.ConditionType};
+}
+
+void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
+  state.DeltaED1 = values.DeltaED1;
+  state.ND1 = values.ND1;
+  state.DeltaED2 = values.DeltaED2;
+  state.ND2 = values.ND2;
+  state.DeltaEA1 = values.DeltaEA1;
+  state.NA1 = values.NA1;
+  state.DeltaEA2 = values.DeltaEA2;
+  state.NA2 = values.NA2;
+  state.ConditionType = values.ConditionType;
+}
+
+QByteArray EncodeParameterFile(const QStringList& lines) {
+  QString text;
+  for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+  return EncodeShiftJis(text);
+}
+
+void WriteParameterFile(const QString& fileName, const QStringList& lines) {
+  WriteFileAtomically(fileName,
+                      EncodeForFile(fileName, [&] { return EncodeParameterFile(lines); }));
+}
+
+ParameterValues ParseParameterFile(QByteArrayView bytes, const QString& fileName) {
+  LegacyTextReader reader(bytes, fileName);
+  ParameterValues values;
+  for (const auto field : kBlockFields) {
+    values.*field = reader.ReadDouble();
+    reader.SkipLine(kRestBuffer, MalformedFileError::Kind::RestTooLong);
+  }
+  values.ConditionType = reader.ReadUnsigned();
+  reader.CheckShiftJisSoFar();
+  return values;
+}
+
+ParameterValues ReadParameterFile(const QString& fileName) {
+  return ParseParameterFile(ReadWholeFile(fileName), fileName);
+}
+
+}  // namespace files

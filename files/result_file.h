@@ -1,0 +1,68 @@
+// The NT result file ("kek"): the memo pane's text after a run (header line, result rows,
+// parameter block), read back by a fixed rule of 6900 rows and one block.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/calc_state.h"
+#include "engine/sweep.h"
+#include "files/parameter_file.h"
+
+namespace files {
+
+// The first line of a result pane after a reset (65 bytes in Shift-JIS).
+inline constexpr char kResultHeaderLine[] =
+    "%温度（K)　フェルミ準位（eV）　電子密度（ｍ-3）　正孔密度（ｍ-3）";
+
+// The rows the reading rule takes: the first row of the file is passed over.
+inline constexpr int kResultFileRows = 6900;
+
+struct ResultRow {
+  double Temp = 0;
+  double Ef = 0;
+  double Nt = 0;
+  double Pt = 0;
+  double InvTemp = 0;  // 1000 / Temp in extended precision, stored as a double
+};
+
+struct ResultFile {
+  std::vector<ResultRow> rows;  // always kResultFileRows
+  ParameterValues parameters;   // zero when read with RowsOnly
+};
+
+enum class ResultFileScope {
+  RowsAndParameters,  // the memo-pane load
+  RowsOnly,           // the rich-pane load: the block is not read
+};
+
+// The lines of the file a save from the memo pane writes right after a run: the header
+// line, the rows, and the parameter block of the state.
+QStringList ResultFileLines(std::span<const std::string> rows, const engine::CalcState& state);
+
+// Reads by the fixed rule: skip the header line; 6900 times skip the rest of a line and read
+// Temp, Ef, Nt, Pt; then skip, eight block values each followed by a skip, and ConditionType
+// as an unsigned integer. A skip passes over a line of up to 499 characters; a read passes
+// over blanks and line ends. Nothing else is checked: text after the numbers is ignored.
+// A malformed file (early end, text where a number is expected, a line of 500 characters
+// or more, a row at 0 K, bytes that are not Shift-JIS) throws MalformedFileError naming
+// fileName and the line, before anything is returned.
+ResultFile ParseResultFile(QByteArrayView bytes, const QString& fileName,
+                           ResultFileScope scope = ResultFileScope::RowsAndParameters);
+
+// ParseResultFile of the file's content. Throws FileOpenError as well.
+ResultFile ReadResultFile(const QString& fileName,
+                          ResultFileScope scope = ResultFileScope::RowsAndParameters);
+
+// Lists and plots the rows as the load does: each row's Temp, Ef, Nt, Pt and InvTemp go into
+// the state, its point is plotted and its FormatResultRow text appended; Iteration counts
+// the rows from 1 (6901 after a full file); the judgement follows from the last row. The
+// completion notice is not sent.
+void ReplayResultRows(std::span<const ResultRow> rows, engine::CalcState& state,
+                      engine::ISweepSink& sink);
+
+}  // namespace files

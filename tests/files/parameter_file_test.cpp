@@ -1,0 +1,153 @@
+// The parameter block and the 98 parameter file: lines, bytes, lenient reading, refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/calc_state.h"
+#include "files/file_error.h"
+#include "files/parameter_file.h"
+#include "test_data.h"
+
+namespace {
+
+using files::MalformedFileError;
+using files::ParameterValues;
+using files::ParseParameterFile;
+using Kind = MalformedFileError::Kind;
+
+const QString kName = QStringLiteral("params.ke9");
+
+engine::CalcState StateWith(const ParameterValues& values) {
+  engine::CalcState state;
+  files::ApplyParameters(values, state);
+  return state;
+}
+
+// A parameter file whose first line is the given text, then seven "0" lines and "1".
+QByteArray WithFirstLine(const QByteArray& first) {
+  return first + "\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n";
+}
+
+TEST(ParameterBlock, StartupInputsGiveTheNineLines) {
+  const auto lines = files::ParameterBlock(StateWith({39, 1e16, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(lines, (QStringList{"39", "1E16", "0", "0", "0", "0", "0", "0", "1"}));
+}
+
+TEST(ParameterBlock, LinesFollowTheSpeciesOrderAndGeneralNumberText) {
+  const auto lines =
+      files::ParameterBlock(StateWith({44.5, 2e15, 0.25, 1.5e17, 45, 1e16, 160, 3.3e13, 4}));
+  EXPECT_EQ(lines, (QStringList{"44.5", "2E15", "0.25", "1.5E17", "45", "1E16", "160",
+                                "33000000000000", "4"}));
+}
+
+TEST(ParameterFile, AcceptorOnlySaveWritesTheFixtureBytes) {
+  const auto lines = files::ParameterBlock(StateWith({0, 0, 0, 0, 45, 1e16, 0, 0, 6}));
+  EXPECT_EQ(files::EncodeParameterFile(lines), files_test::TestData("acceptor_only.ke9"));
+}
+
+TEST(ParameterFile, ReadsWhatASaveWrote) {
+  const ParameterValues values{0, 0, 0, 0, 45, 1e16, 0, 0, 6};
+  EXPECT_EQ(ParseParameterFile(files_test::TestData("acceptor_only.ke9"), kName), values);
+}
+
+TEST(ParameterFile, HandWrittenFileWithSpacesTrailingTextAndExtraLinesLoads) {
+  const ParameterValues values{39, 1e16, 0, 0, 0, 0, 0, 0, 1};
+  EXPECT_EQ(ParseParameterFile(files_test::TestData("hand_written.ke9"), kName), values);
+}
+
+TEST(ParameterFile, ConditionTypeIsReadAsAnUnsignedInteger) {
+  struct Case {
+    QByteArray last;
+    std::int32_t type;
+  };
+  const Case cases[] = {
+      {"7", 7},        {"0", 0},         {"+3", 3},      {"2.9", 2},
+      {"6 end", 6},    {"-1", -1},       {"4294967295", -1},
+      {"1", 1},  // no line end after the last value
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last.toStdString());
+    const QByteArray file = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n" + c.last;
+    EXPECT_EQ(ParseParameterFile(file, kName).ConditionType, c.type);
+  }
+}
+
+TEST(ParameterFile, NumbersReadAsTheCorrectlyRoundedDouble) {
+  struct Case {
+    QByteArray text;
+    double value;
+  };
+  const Case cases[] = {
+      {"1E16", 1e16},
+      {"4420509295560.34", 4420509295560.34},
+      {"9.88131291682493E-324", 9.88131291682493e-324},  // subnormal, read exactly
+      {"4.94065645841247E-324", std::numeric_limits<double>::denorm_min()},
+      {"0.000100712850564553", 1.00712850564553e-4},
+      {"-2.5E-7", -2.5e-7},
+      {"+39", 39},
+      {".5", 0.5},
+      {"5.", 5},
+      {"1e+3", 1000},
+      {"1E-400", 0},   // underflow gives 0
+      {"39eV", 39},    // an exponent mark without digits ends the number
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(ParseParameterFile(WithFirstLine(c.text), kName).DeltaED1, c.value);
+  }
+}
+
+TEST(ParameterFile, RestOfLineFitsInTheBufferUpTo49Characters) {
+  const QByteArray rest49 = " " + QByteArray(48, 'x');
+  EXPECT_EQ(ParseParameterFile(WithFirstLine("39" + rest49), kName).DeltaED1, 39);
+}
+
+TEST(ParameterFile, MalformedFilesAreRefusedNamingFileAndLine) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    Kind kind;
+    int line;
+  };
+  const QByteArray eightLines = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n";
+  const Case cases[] = {
+      {"empty", "", Kind::UnexpectedEnd, 0},
+      {"ends after eight lines", eightLines, Kind::UnexpectedEnd, 8},
+      {"ends without its ninth line end", "1\r\n2\r\n3", Kind::UnexpectedEnd, 3},
+      {"text instead of a number", "39\r\nND1\r\n", Kind::NotANumber, 2},
+      {"a lone sign", WithFirstLine("- 5"), Kind::NotANumber, 1},
+      {"a lone point", "1\r\n2\r\n\r\n  .\r\n", Kind::NotANumber, 4},
+      {"no condition type", eightLines + "type\r\n", Kind::NotANumber, 9},
+      {"condition type beyond 32 bits", eightLines + "4294967296", Kind::NumberOutOfRange, 9},
+      {"overflow", WithFirstLine("1e309"), Kind::NumberOutOfRange, 1},
+      {"rest of 50 characters", WithFirstLine("39" + QByteArray(50, ' ')), Kind::RestTooLong, 1},
+      {"long rest on line 8", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8 " + QByteArray(60, 'x'),
+       Kind::RestTooLong, 8},
+      {"not Shift-JIS", WithFirstLine("39 \x81"), Kind::InvalidShiftJis, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      ParseParameterFile(c.bytes, kName);
+      ADD_FAILURE() << "read";
+    } catch (const MalformedFileError& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_NE(e.message().indexOf(kName), -1);
+    }
+  }
+}
+
+TEST(ParameterFile, MissingFileIsAnOpenError) {
+  try {
+    files::ReadParameterFile(QStringLiteral("/nonexistent/p.ke9"));
+    ADD_FAILURE();
+  } catch (const files::FileOpenError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("ファイル /nonexistent/p.ke9 は開けません"));
+  }
+}
+
+}  // namespace

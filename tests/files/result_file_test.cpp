@@ -1,0 +1,189 @@
+// The NT result file: the fixed reading rule on a default-run file, its lenient parts and
+// its refusals, and the replay of the rows into a sink.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/calc_state.h"
+#include "engine/sweep.h"
+#include "files/file_error.h"
+#include "files/result_file.h"
+#include "test_data.h"
+
+namespace {
+
+using files::MalformedFileError;
+using files::ParameterValues;
+using files::ParseResultFile;
+using files::ResultFileScope;
+using Kind = MalformedFileError::Kind;
+
+const QString kName = QStringLiteral("run.kek");
+const ParameterValues kStartup{39, 1e16, 0, 0, 0, 0, 0, 0, 1};
+
+struct RecordingSink : engine::ISweepSink {
+  std::vector<std::string> rows;
+  std::vector<std::array<double, 4>> points;
+  std::vector<bool> judgements;
+  int completions = 0;
+  void AppendResultRow(std::string_view row) override { rows.emplace_back(row); }
+  void PlotPoint(double x, double nt, double pt, double ef) override {
+    points.push_back({x, nt, pt, ef});
+  }
+  void ShowJudgement(bool electrons) override { judgements.push_back(electrons); }
+  void NotifyCompletion() override { ++completions; }
+};
+
+// A result file of a header, the given row lines and the start-up block.
+QByteArray FileWithRows(const QList<QByteArray>& rows) {
+  QList<QByteArray> lines{"header"};
+  lines += rows;
+  lines += files_test::StartupBlock().split('\n');
+  return lines.join("\r\n");
+}
+
+// 6901 rows "T 1 2 3" at 10.0 K, 10.1 K, ... (the first is passed over by the rule).
+QList<QByteArray> SimpleRows() {
+  QList<QByteArray> rows;
+  for (int i = 0; i < 6901; ++i) rows.append(QByteArray::number(10 + i / 10.0, 'f', 1) + " 1 2 3");
+  return rows;
+}
+
+TEST(ResultFile, DefaultRunFileReads6900RowsAndTheBlock) {
+  const auto file =
+      ParseResultFile(files_test::DefaultRunResultFile({files_test::StartupBlock()}), kName);
+  ASSERT_EQ(file.rows.size(), 6900u);
+  EXPECT_EQ(file.rows.front().Temp, 10.1);
+  EXPECT_EQ(file.rows.front().Nt, 5571550565734.68);
+  EXPECT_EQ(file.rows.back().Temp, 700.0);
+  EXPECT_EQ(file.rows.back().Ef, 0.4860840706);
+  EXPECT_EQ(file.rows.back().Nt, 2.15753629423922e22);
+  EXPECT_EQ(file.rows.back().Pt, 1.15834488736016e22);
+  EXPECT_EQ(file.parameters, kStartup);
+}
+
+TEST(ResultFile, ReplayGivesTheReferenceRowsFrom10_1KAndTheJudgement) {
+  const auto file =
+      ParseResultFile(files_test::DefaultRunResultFile({files_test::StartupBlock()}), kName);
+  engine::CalcState state;
+  RecordingSink sink;
+  files::ReplayResultRows(file.rows, state, sink);
+
+  const QStringList reference = files_test::ReferenceRows();
+  ASSERT_EQ(sink.rows.size(), 6900u);
+  for (size_t i = 0; i < sink.rows.size(); ++i) {
+    ASSERT_EQ(QString::fromStdString(sink.rows[i]), reference[static_cast<qsizetype>(i) + 1])
+        << "row " << i;
+  }
+  ASSERT_EQ(sink.points.size(), 6900u);
+  EXPECT_EQ(sink.points.front()[0], static_cast<double>(1000.0L / 10.1L));
+  EXPECT_EQ(sink.points.back()[0], static_cast<double>(1000.0L / 700.0L));
+  EXPECT_EQ(sink.points.back()[1], 2.15753629423922e22);
+  EXPECT_EQ(sink.judgements, std::vector<bool>{true});
+  EXPECT_EQ(sink.completions, 0);
+  EXPECT_EQ(state.Iteration, 6901);
+  EXPECT_EQ(state.Temp, 700.0);
+  EXPECT_EQ(state.InvTemp, static_cast<double>(1000.0L / 700.0L));
+}
+
+TEST(ResultFile, TwoSavesGiveTwoBlocksAndTheFirstIsRead) {
+  const QByteArray second = "0\n0\n0\n0\n45\n1E16\n0\n0\n6";
+  const auto file = ParseResultFile(
+      files_test::DefaultRunResultFile({files_test::StartupBlock(), second}), kName);
+  EXPECT_EQ(file.parameters, kStartup);
+}
+
+TEST(ResultFile, RowsOnlyReadsNoBlock) {
+  const auto bytes = files_test::DefaultRunResultFile({});
+  const auto file = ParseResultFile(bytes, kName, ResultFileScope::RowsOnly);
+  EXPECT_EQ(file.rows.size(), 6900u);
+  EXPECT_EQ(file.parameters, ParameterValues{});
+  EXPECT_THROW(ParseResultFile(bytes, kName), MalformedFileError);
+}
+
+TEST(ResultFile, SpacesBeforeNumbersAndTextAfterThemAreRead) {
+  QList<QByteArray> rows = SimpleRows();
+  rows[1] = "  10.1\t 1.5   2E3 4 K and more";
+  QList<QByteArray> lines{"header"};
+  lines += rows;
+  lines += {"  39 meV", "1E16 cm-3 \x83h\x83i\x81[", "0", "0", "0", "0", "0", "0 x", "   1 end"};
+  const auto file = ParseResultFile(lines.join("\r\n"), kName);
+  EXPECT_EQ(file.rows[0].Temp, 10.1);
+  EXPECT_EQ(file.rows[0].Ef, 1.5);
+  EXPECT_EQ(file.rows[0].Nt, 2000);
+  EXPECT_EQ(file.rows[0].Pt, 4);
+  EXPECT_EQ(file.parameters, kStartup);
+}
+
+TEST(ResultFile, LineOf499CharactersIsSkippedWhole) {
+  QList<QByteArray> rows = SimpleRows();
+  rows[0] = QByteArray(499, 'x');
+  const auto file = ParseResultFile(FileWithRows(rows), kName);
+  EXPECT_EQ(file.rows[0].Temp, 10.1);
+}
+
+TEST(ResultFile, MalformedFilesAreRefusedNamingFileAndLine) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    Kind kind;
+    int line;
+  };
+  QList<QByteArray> withText = SimpleRows();
+  withText[99] = "19.9 1 n/a 3";  // line 101
+  QList<QByteArray> zeroTemp = SimpleRows();
+  zeroTemp[4999] = "0.0 1 2 3";  // line 5001
+  QList<QByteArray> tinyTemp = SimpleRows();
+  tinyTemp[6] = "1e-320 1 2 3";  // line 8
+  QList<QByteArray> longFirstRow = SimpleRows();
+  longFirstRow[0] = QByteArray(500, 'x');  // line 2, passed over whole by the first skip
+  QList<QByteArray> longRest = SimpleRows();
+  longRest[6900] += QByteArray(500, ' ');  // line 6902: the rest after its numbers
+  QList<QByteArray> notShiftJis = SimpleRows();
+  notShiftJis[2] += " \x81";  // line 4
+  QList<QByteArray> shortFile{"header"};
+  shortFile += SimpleRows().mid(0, 6000);
+  const Case cases[] = {
+      {"empty", "", Kind::UnexpectedEnd, 0},
+      {"header only", files_test::TestData("result_header_line.sjis"), Kind::UnexpectedEnd, 1},
+      {"6000 rows", shortFile.join("\r\n"), Kind::UnexpectedEnd, 6001},
+      {"block cut short", files_test::DefaultRunResultFile({"39\n1E16\n0"}),
+       Kind::UnexpectedEnd, 6905},
+      {"text for a density", FileWithRows(withText), Kind::NotANumber, 101},
+      {"text for a block value",
+       files_test::DefaultRunResultFile({"39\nND1\n0\n0\n0\n0\n0\n0\n1"}), Kind::NotANumber,
+       6904},
+      {"row at 0 K", FileWithRows(zeroTemp), Kind::ZeroTemperature, 5001},
+      {"row at 1e-320 K", FileWithRows(tinyTemp), Kind::TemperatureTooSmall, 8},
+      {"first row of 500 characters", FileWithRows(longFirstRow), Kind::LineTooLong, 2},
+      {"rest of the last row of 500 characters", FileWithRows(longRest), Kind::LineTooLong,
+       6902},
+      {"header of 500 characters", QByteArray(500, '%') + "\r\n", Kind::LineTooLong, 1},
+      {"not Shift-JIS", FileWithRows(notShiftJis), Kind::InvalidShiftJis, 4},
+      {"a file saved from the rich pane", "{\\rtf1\\ansi\\ansicpg932\r\n}\r\n",
+       Kind::UnexpectedEnd, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      ParseResultFile(c.bytes, kName);
+      ADD_FAILURE() << "read";
+    } catch (const MalformedFileError& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_NE(e.message().indexOf(kName), -1) << e.what();
+    }
+  }
+}
+
+TEST(ResultFile, ToolLinesAreHeaderRowsAndBlock) {
+  engine::CalcState state;
+  files::ApplyParameters(kStartup, state);
+  const std::vector<std::string> rows{"10.0 1 2 3", "10.1 1 2 3"};
+  EXPECT_EQ(files::ResultFileLines(rows, state),
+            (QStringList{QString::fromUtf8(files::kResultHeaderLine), "10.0 1 2 3", "10.1 1 2 3",
+                         "39", "1E16", "0", "0", "0", "0", "0", "0", "1"}));
+}
+
+}  // namespace
