@@ -17,3 +17,8 @@ endif()
 if(CMAKE_CXX_FLAGS MATCHES "fast-math")
   message(FATAL_ERROR "-ffast-math breaks the exact carrier arithmetic")
 endif()
+
+# Coverage feedback for libFuzzer reaches into the libraries under test.
+if(CALC_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,12 +1,12 @@
 #include "engine/arithmetic.h"
 
-#include <quadmath.h>
-
 #include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "engine/quad.h"
 
 namespace engine {
 namespace {
@@ -82,10 +82,8 @@ struct ExpConstants {
   }
 };
 
-const ExpConstants& Constants() {
-  static const ExpConstants constants;
-  return constants;
-}
+// Built once at start-up (about a millisecond); nothing calls the exponential before main().
+const ExpConstants kExpConstants;
 
 // Beyond these the result is 0 or +infinity for certain; between them and the fast range the
 // result is subnormal or near the overflow threshold, and the slow path rounds it.
@@ -106,7 +104,7 @@ inline long double PowerOfTwo(int m) {
 }
 
 bool FastExp(long double x, long double& result) {
-  const ExpConstants& c = Constants();
+  const ExpConstants& c = kExpConstants;
   // Adding and taking off 1.5 * 2^63 rounds to an integer (nearest even); rintl would
   // cost more than the rest of the function.
   constexpr long double kRoundingShift = 0x3p62L;

@@ -109,7 +109,7 @@ std::string FormatGeneral(double value) {
   }
   const long double magnitude = fabsl(static_cast<long double>(value));
   int e = DecimalExponent(magnitude);
-  long double scaled = nearbyintl(ScaleByPowerOfTen(magnitude, 18 - e));
+  long double scaled = rintl(ScaleByPowerOfTen(magnitude, 18 - e));
   if (scaled >= 1e18L) {
     scaled /= 10;
     ++e;

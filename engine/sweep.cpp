@@ -18,12 +18,34 @@ constexpr double kMaxPasses = 100;
 
 // Fast: the fault flags are looked at once per temperature. Careful: after every formula,
 // so that a fault is reported where it arises.
+// The effective densities of states do not depend on the Fermi level, so the fast solve
+// evaluates them once per temperature; the values are the same in every pass.
 struct FastCheck {
+  static constexpr bool kReuseDensitiesOfStates = true;
   static void After() {}
 };
 struct CarefulCheck {
+  static constexpr bool kReuseDensitiesOfStates = false;
   static void After() { ThrowIfFaultRaised(); }
 };
+
+// ((((2 pi) m) k) T) / (h h); the square root takes it rounded to a double and returns an
+// extended root.
+Ext DensityFactor(const CalcState& s, double effMass) {
+  return ((((2 * static_cast<Ext>(s.PiValue)) * effMass) * s.BoltzmannK) * s.Temp) /
+         (static_cast<Ext>(s.PlanckH) * s.PlanckH);
+}
+
+double ValenceDensityOfStates(const CalcState& s) {
+  const Ext xh = DensityFactor(s, s.EffMassH);
+  return static_cast<double>((sqrtl(static_cast<double>(xh)) * xh) * 2);
+}
+
+double ConductionDensityOfStates(const CalcState& s) {
+  const Ext xe = DensityFactor(s, s.EffMassE);
+  return static_cast<double>(
+      (sqrtl(static_cast<double>(xe)) * (2 * static_cast<Ext>(s.ValleyCount))) * xe);
+}
 
 template <class Check>
 void SolveImpl(CalcState& s) {
@@ -62,21 +84,17 @@ void SolveImpl(CalcState& s) {
     s.NA2Ionized = s.NA2 == 0 ? 0 : acceptor(s.EA2, s.NA2);
     Check::After();
 
-    // The square root takes its argument rounded to a double and returns an extended root.
-    const auto densityFactor = [&](double effMass) {
-      return ((((2 * static_cast<Ext>(s.PiValue)) * effMass) * s.BoltzmannK) * s.Temp) /
-             (static_cast<Ext>(s.PlanckH) * s.PlanckH);
-    };
-    const Ext xh = densityFactor(s.EffMassH);
-    s.Nv = static_cast<double>((sqrtl(static_cast<double>(xh)) * xh) * 2);
-    Check::After();
+    if (!Check::kReuseDensitiesOfStates || s.Iteration == 1) {
+      s.Nv = ValenceDensityOfStates(s);
+      Check::After();
+    }
     s.Pt = static_cast<double>(
         ExpExtended(-(((static_cast<Ext>(s.Ef) - s.Ev) * s.ElemCharge) / kT)) * s.Nv);
     Check::After();
-    const Ext xe = densityFactor(s.EffMassE);
-    s.Nc = static_cast<double>(
-        (sqrtl(static_cast<double>(xe)) * (2 * static_cast<Ext>(s.ValleyCount))) * xe);
-    Check::After();
+    if (!Check::kReuseDensitiesOfStates || s.Iteration == 1) {
+      s.Nc = ConductionDensityOfStates(s);
+      Check::After();
+    }
     s.Nt = static_cast<double>(
         ExpExtended((-((static_cast<Ext>(s.Ec) - s.Ef) * s.ElemCharge)) / kT) * s.Nc);
     Check::After();

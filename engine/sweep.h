@@ -8,6 +8,10 @@
 
 namespace engine {
 
+// The first line of a result pane and of a result file, above the rows.
+inline constexpr const char* kResultHeaderLine =
+    "%温度（K)　フェルミ準位（eV）　電子密度（ｍ-3）　正孔密度（ｍ-3）";
+
 // Receives what a sweep produces; the window, the parameter-file loader and the
 // command-line tool are sinks.
 class ISweepSink {

@@ -17,9 +17,6 @@ namespace {
 constexpr int kExitRejected = 2;
 constexpr int kExitArithmetic = 3;
 
-constexpr const char* kHeaderLine =
-    "%温度（K)　フェルミ準位（eV）　電子密度（ｍ-3）　正孔密度（ｍ-3）";
-
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: carrier-sweep [--type N] [--ed1 TEXT] [--nd1 TEXT] [--ed2 TEXT] [--nd2 TEXT]\n"
@@ -139,7 +136,7 @@ int main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
-  std::puts(kHeaderLine);
+  std::puts(engine::kResultHeaderLine);
   StdoutSink sink;
   NoWindowSteps steps;
   try {
