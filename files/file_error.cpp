@@ -31,8 +31,9 @@ QString Describe(MalformedFileError::Kind kind, const QString& fileName, int lin
 QString DescribeUnencodable(int line, char32_t character, const QString& fileName) {
   const QString what = QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift-JIS で表せません")
                            .arg(QString::number(line), QString::fromUcs4(&character, 1),
-                                QStringLiteral("%1").arg(static_cast<uint>(character), 4, 16,
-                                                         QLatin1Char('0')).toUpper());
+                                QStringLiteral("%1")
+                                    .arg(static_cast<uint>(character), 4, 16, QLatin1Char('0'))
+                                    .toUpper());
   if (fileName.isEmpty()) return what;
   return QStringLiteral("ファイル %1 に保存できません: ").arg(fileName) + what;
 }
@@ -51,7 +52,9 @@ FileOpenError::FileOpenError(const QString& fileName)
     : FileError(QStringLiteral("ファイル %1 は開けません").arg(fileName)) {}
 
 UnencodableTextError::UnencodableTextError(int line, char32_t character, const QString& fileName)
-    : FileError(DescribeUnencodable(line, character, fileName)), line_(line), character_(character) {}
+    : FileError(DescribeUnencodable(line, character, fileName)),
+      line_(line),
+      character_(character) {}
 
 MalformedFileError::MalformedFileError(Kind kind, const QString& fileName, int line)
     : FileError(Describe(kind, fileName, line)), kind_(kind), line_(line) {}

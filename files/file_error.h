@@ -48,14 +48,14 @@ class UnencodableTextError : public FileError {
 class MalformedFileError : public FileError {
  public:
   enum class Kind {
-    UnexpectedEnd,      // the file ends before every value is read; line() is its line count
-    NotANumber,         // text where a number is expected
-    NumberOutOfRange,   // a number beyond the range of its field
-    LineTooLong,        // a skipped line of 500 characters or more
-    RestTooLong,        // more than 49 characters after a parameter value
-    ZeroTemperature,    // a result row at 0 K: 1000/T is a division by zero
+    UnexpectedEnd,        // the file ends before every value is read; line() is its line count
+    NotANumber,           // text where a number is expected
+    NumberOutOfRange,     // a number beyond the range of its field
+    LineTooLong,          // a skipped line of 500 characters or more
+    RestTooLong,          // more than 49 characters after a parameter value
+    ZeroTemperature,      // a result row at 0 K: 1000/T is a division by zero
     TemperatureTooSmall,  // 1000/T overflows a double
-    InvalidShiftJis,    // bytes that are not Shift-JIS text
+    InvalidShiftJis,      // bytes that are not Shift-JIS text
   };
   MalformedFileError(Kind kind, const QString& fileName, int line);
   Kind kind() const { return kind_; }

@@ -1,11 +1,12 @@
 #include "files/legacy_text_reader.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 #include "files/shift_jis.h"

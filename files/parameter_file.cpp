@@ -2,8 +2,8 @@
 
 #include "engine/number_text.h"
 #include "files/file_error.h"
-#include "files/legacy_text_reader.h"
 #include "files/file_io.h"
+#include "files/legacy_text_reader.h"
 #include "files/shift_jis.h"
 
 namespace files {
@@ -11,7 +11,7 @@ namespace {
 
 // The block's number fields in line order.
 constexpr double ParameterValues::*kBlockFields[] = {
-    &ParameterValues::DeltaED1, &ParameterValues::ND1, &ParameterValues::DeltaED2,
+    &ParameterValues::DeltaED1, &ParameterValues::ND1,      &ParameterValues::DeltaED2,
     &ParameterValues::ND2,      &ParameterValues::DeltaEA1, &ParameterValues::NA1,
     &ParameterValues::DeltaEA2, &ParameterValues::NA2,
 };

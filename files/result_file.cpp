@@ -24,7 +24,7 @@ double InverseTemperature(double temp, const LegacyTextReader& reader, qsizetype
 QStringList ResultFileLines(std::span<const std::string> rows, const engine::CalcState& state) {
   QStringList lines;
   lines.reserve(static_cast<qsizetype>(rows.size()) + 10);
-  lines.append(QString::fromUtf8(kResultHeaderLine));
+  lines.append(QString::fromUtf8(engine::kResultHeaderLine));
   for (const std::string& row : rows) lines.append(QString::fromStdString(row));
   lines.append(ParameterBlock(state));
   return lines;
@@ -48,8 +48,8 @@ ResultFile ParseResultFile(QByteArrayView bytes, const QString& fileName, Result
   if (scope == ResultFileScope::RowsAndParameters) {
     reader.SkipLine(kLineBuffer, kTooLong);
     ParameterValues& p = file.parameters;
-    for (double* value : {&p.DeltaED1, &p.ND1, &p.DeltaED2, &p.ND2, &p.DeltaEA1, &p.NA1,
-                          &p.DeltaEA2, &p.NA2}) {
+    for (double* value :
+         {&p.DeltaED1, &p.ND1, &p.DeltaED2, &p.ND2, &p.DeltaEA1, &p.NA1, &p.DeltaEA2, &p.NA2}) {
       *value = reader.ReadDouble();
       reader.SkipLine(kLineBuffer, kTooLong);
     }

@@ -15,10 +15,6 @@
 
 namespace files {
 
-// The first line of a result pane after a reset (65 bytes in Shift-JIS).
-inline constexpr char kResultHeaderLine[] =
-    "%温度（K)　フェルミ準位（eV）　電子密度（ｍ-3）　正孔密度（ｍ-3）";
-
 // The rows the reading rule takes: the first row of the file is passed over.
 inline constexpr int kResultFileRows = 6900;
 
@@ -41,7 +37,7 @@ enum class ResultFileScope {
 };
 
 // The lines of the file a save from the memo pane writes right after a run: the header
-// line, the rows, and the parameter block of the state.
+// line (engine::kResultHeaderLine), the rows, and the parameter block of the state.
 QStringList ResultFileLines(std::span<const std::string> rows, const engine::CalcState& state);
 
 // Reads by the fixed rule: skip the header line; 6900 times skip the rest of a line and read

@@ -2,11 +2,10 @@
 
 #include <iconv.h>
 
+#include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
-
-#include <QSysInfo>
 
 #include "files/file_error.h"
 
@@ -56,9 +55,9 @@ QByteArray EncodeShiftJis(QStringView text) {
   // A UTF-16 unit never needs more than two bytes in code page 932.
   out.resize(text.size() * 2);
   Converter converter(kCodePage, Utf16Name());
-  const qsizetype written =
-      converter.Run(reinterpret_cast<const char*>(text.utf16()),
-                    static_cast<size_t>(text.size()) * 2, out.data(), static_cast<size_t>(out.size()));
+  const qsizetype written = converter.Run(reinterpret_cast<const char*>(text.utf16()),
+                                          static_cast<size_t>(text.size()) * 2, out.data(),
+                                          static_cast<size_t>(out.size()));
   if (written < 0) {
     const qsizetype unit = (-written - 1) / 2;
     const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + unit, u'\n'));

@@ -1,4 +1,6 @@
 // The parameter block and the 98 parameter file: lines, bytes, lenient reading, refusals.
+#include "files/parameter_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "engine/calc_state.h"
 #include "files/file_error.h"
-#include "files/parameter_file.h"
 #include "test_data.h"
 
 namespace {
@@ -62,9 +63,8 @@ TEST(ParameterFile, ConditionTypeIsReadAsAnUnsignedInteger) {
     std::int32_t type;
   };
   const Case cases[] = {
-      {"7", 7},        {"0", 0},         {"+3", 3},      {"2.9", 2},
-      {"6 end", 6},    {"-1", -1},       {"4294967295", -1},
-      {"1", 1},  // no line end after the last value
+      {"7", 7},     {"0", 0},   {"+3", 3},          {"2.9", 2},
+      {"6 end", 6}, {"-1", -1}, {"4294967295", -1}, {"1", 1},  // no line end after the last value
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last.toStdString());
@@ -89,8 +89,8 @@ TEST(ParameterFile, NumbersReadAsTheCorrectlyRoundedDouble) {
       {".5", 0.5},
       {"5.", 5},
       {"1e+3", 1000},
-      {"1E-400", 0},   // underflow gives 0
-      {"39eV", 39},    // an exponent mark without digits ends the number
+      {"1E-400", 0},  // underflow gives 0
+      {"39eV", 39},   // an exponent mark without digits ends the number
       {"1.7976931348623157e308", 1.7976931348623157e308},
       {"123456789012345678901234567890", 123456789012345678901234567890.0},
   };

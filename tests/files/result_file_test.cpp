@@ -1,5 +1,7 @@
 // The NT result file: the fixed reading rule on a default-run file, its lenient parts and
 // its refusals, and the replay of the rows into a sink.
+#include "files/result_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/calc_state.h"
 #include "engine/sweep.h"
 #include "files/file_error.h"
-#include "files/result_file.h"
 #include "test_data.h"
 
 namespace {
@@ -148,21 +149,19 @@ TEST(ResultFile, MalformedFilesAreRefusedNamingFileAndLine) {
       {"empty", "", Kind::UnexpectedEnd, 0},
       {"header only", files_test::TestData("result_header_line.sjis"), Kind::UnexpectedEnd, 1},
       {"6000 rows", shortFile.join("\r\n"), Kind::UnexpectedEnd, 6001},
-      {"block cut short", files_test::DefaultRunResultFile({"39\n1E16\n0"}),
-       Kind::UnexpectedEnd, 6905},
+      {"block cut short", files_test::DefaultRunResultFile({"39\n1E16\n0"}), Kind::UnexpectedEnd,
+       6905},
       {"text for a density", FileWithRows(withText), Kind::NotANumber, 101},
-      {"text for a block value",
-       files_test::DefaultRunResultFile({"39\nND1\n0\n0\n0\n0\n0\n0\n1"}), Kind::NotANumber,
-       6904},
+      {"text for a block value", files_test::DefaultRunResultFile({"39\nND1\n0\n0\n0\n0\n0\n0\n1"}),
+       Kind::NotANumber, 6904},
       {"row at 0 K", FileWithRows(zeroTemp), Kind::ZeroTemperature, 5001},
       {"row at 1e-320 K", FileWithRows(tinyTemp), Kind::TemperatureTooSmall, 8},
       {"first row of 500 characters", FileWithRows(longFirstRow), Kind::LineTooLong, 2},
-      {"rest of the last row of 500 characters", FileWithRows(longRest), Kind::LineTooLong,
-       6902},
+      {"rest of the last row of 500 characters", FileWithRows(longRest), Kind::LineTooLong, 6902},
       {"header of 500 characters", QByteArray(500, '%') + "\r\n", Kind::LineTooLong, 1},
       {"not Shift-JIS", FileWithRows(notShiftJis), Kind::InvalidShiftJis, 4},
-      {"a file saved from the rich pane", "{\\rtf1\\ansi\\ansicpg932\r\n}\r\n",
-       Kind::UnexpectedEnd, 2},
+      {"a file saved from the rich pane", "{\\rtf1\\ansi\\ansicpg932\r\n}\r\n", Kind::UnexpectedEnd,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,7 +181,7 @@ TEST(ResultFile, ToolLinesAreHeaderRowsAndBlock) {
   files::ApplyParameters(kStartup, state);
   const std::vector<std::string> rows{"10.0 1 2 3", "10.1 1 2 3"};
   EXPECT_EQ(files::ResultFileLines(rows, state),
-            (QStringList{QString::fromUtf8(files::kResultHeaderLine), "10.0 1 2 3", "10.1 1 2 3",
+            (QStringList{QString::fromUtf8(engine::kResultHeaderLine), "10.0 1 2 3", "10.1 1 2 3",
                          "39", "1E16", "0", "0", "0", "0", "0", "0", "1"}));
 }
 

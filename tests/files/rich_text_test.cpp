@@ -1,8 +1,9 @@
 // The Rich Text Format document of the rich-text pane.
+#include "files/rich_text.h"
+
 #include <gtest/gtest.h>
 
-#include "files/result_file.h"
-#include "files/rich_text.h"
+#include "engine/sweep.h"
 #include "test_data.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(RichText, JapaneseIsWrittenAsEscapedShiftJisBytes) {
 
 // Undoing the escapes gives the header line's Shift-JIS bytes.
 TEST(RichText, HeaderLineReadsBackAsItsShiftJisBytes) {
-  const QByteArray rtf = RichTextDocument({QString::fromUtf8(files::kResultHeaderLine)});
+  const QByteArray rtf = RichTextDocument({QString::fromUtf8(engine::kResultHeaderLine)});
   const qsizetype start = rtf.indexOf("\\fs18\r\n") + 7;
   const qsizetype end = rtf.indexOf("\\par", start);
   QString body = QString::fromLatin1(rtf.mid(start, end - start));

@@ -1,9 +1,10 @@
 // Shift-JIS through iconv: exact bytes both ways, refusals with their line.
+#include "files/shift_jis.h"
+
 #include <gtest/gtest.h>
 
+#include "engine/sweep.h"
 #include "files/file_error.h"
-#include "files/result_file.h"
-#include "files/shift_jis.h"
 #include "test_data.h"
 
 namespace {
@@ -14,7 +15,7 @@ using files::MalformedFileError;
 using files::UnencodableTextError;
 
 TEST(ShiftJis, HeaderLineEncodesToTheFixtureBytesAndBack) {
-  const QString header = QString::fromUtf8(files::kResultHeaderLine);
+  const QString header = QString::fromUtf8(engine::kResultHeaderLine);
   const QByteArray fixture = files_test::TestData("result_header_line.sjis");
   EXPECT_EQ(EncodeShiftJis(header), fixture);
   EXPECT_EQ(EncodeShiftJis(header).size(), 65);
@@ -57,10 +58,10 @@ TEST(ShiftJis, InvalidBytesAreRefusedWithTheirLine) {
     int line;
   };
   const Case cases[] = {
-      {QByteArray("\xFD"), 1},                 // not a character of the code page
-      {QByteArray("ok\r\n\x81\r\n"), 2},       // a lead byte before the line end
-      {QByteArray("a\nb\nc\x82"), 3},           // a lead byte cut off at the end
-      {QByteArray("\x88\x9F\n\x81\x20"), 2},   // a trail byte out of range
+      {QByteArray("\xFD"), 1},                // not a character of the code page
+      {QByteArray("ok\r\n\x81\r\n"), 2},      // a lead byte before the line end
+      {QByteArray("a\nb\nc\x82"), 3},         // a lead byte cut off at the end
+      {QByteArray("\x88\x9F\n\x81\x20"), 2},  // a trail byte out of range
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.toHex().toStdString());

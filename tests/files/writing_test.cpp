@@ -1,16 +1,15 @@
 // Saving: the pane's text in Shift-JIS, and the atomic replace that keeps the old file
 // whole when a save fails.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
-
-#include <csignal>
-#include <functional>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 
+#include "engine/sweep.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
 #include "files/pane_text.h"
@@ -26,10 +25,18 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-const QStringList kShortRun{QString::fromUtf8(files::kResultHeaderLine),
+const QStringList kShortRun{QString::fromUtf8(engine::kResultHeaderLine),
                             "10.0 1.1488974131 4420509295560.34 0",
                             "10.1 1.1488741528 5571550565734.68 0",
-                            "39", "1E16", "0", "0", "0", "0", "0", "0", "1"};
+                            "39",
+                            "1E16",
+                            "0",
+                            "0",
+                            "0",
+                            "0",
+                            "0",
+                            "0",
+                            "1"};
 
 class Writing : public ::testing::Test {
  protected:
@@ -51,7 +58,7 @@ TEST_F(Writing, MemoPaneIsWrittenAsShiftJisLinesJoinedByCrLf) {
 TEST_F(Writing, DefaultRunWritesTheBytesItWasReadFrom) {
   const QByteArray bytes = files_test::DefaultRunResultFile({files_test::StartupBlock()});
   QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
-  lines[0] = QString::fromUtf8(files::kResultHeaderLine);
+  lines[0] = QString::fromUtf8(engine::kResultHeaderLine);
   EXPECT_EQ(lines.size(), 6911);
   files::WritePaneText(Path("run.kek"), lines);
   EXPECT_EQ(ReadAll(Path("run.kek")), bytes);
