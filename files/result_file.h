@@ -45,8 +45,8 @@ QStringList ResultFileLines(std::span<const std::string> rows, const engine::Cal
 // as an unsigned integer. A skip passes over a line of up to 499 characters; a read passes
 // over blanks and line ends. Nothing else is checked: text after the numbers is ignored.
 // A malformed file (early end, text where a number is expected, a line of 500 characters
-// or more, a row at 0 K, bytes that are not Shift-JIS) throws MalformedFileError naming
-// fileName and the line, before anything is returned.
+// or more, a row at 0 K or so near it that 1000/T overflows, bytes that are not Shift-JIS)
+// throws MalformedFileError naming fileName and the line; nothing is returned.
 ResultFile ParseResultFile(QByteArrayView bytes, const QString& fileName,
                            ResultFileScope scope = ResultFileScope::RowsAndParameters);
 
