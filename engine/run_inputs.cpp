@@ -4,6 +4,7 @@
 
 #include "engine/arithmetic.h"
 #include "engine/number_text.h"
+#include "engine/presets.h"
 
 namespace engine {
 namespace {
@@ -46,6 +47,13 @@ void Read(CalcState& state, const ImpurityTexts& texts, const Species& s) {
 void Zero(CalcState& state, const Species& s) {
   state.*s.energy = 0;
   state.*s.concentration = 0;
+}
+
+void ScaleConcentrations(CalcState& state, double factor) {
+  for (double CalcState::*n :
+       {&CalcState::ND1, &CalcState::ND2, &CalcState::NA1, &CalcState::NA2}) {
+    state.*n = StoreDouble(static_cast<long double>(state.*n) * factor);
+  }
 }
 
 Notice Caution(const char* text) { return Notice{text, kTitleCaution}; }
@@ -153,6 +161,27 @@ bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts) {
     zeroUnused();
   }
   return true;
+}
+
+void RecomputeSweep(CalcState& state, ISweepSink& sink) {
+  PrepareConstants(state);
+  ScaleConcentrations(state, 1e6);
+  RunSweepLoop(state, sink);
+  ShowSweepJudgement(state, sink);
+}
+
+void ConcentrationsToCentimetres(CalcState& state) { ScaleConcentrations(state, 1e-6); }
+
+ImpurityTexts TextsOfValues(const CalcState& state) {
+  ImpurityTexts texts;
+  // Donor 1, acceptor 1, donor 2, acceptor 2: the order in which the loaders test them.
+  for (const Species& s : {kDonor1, kAcceptor1, kDonor2, kAcceptor2}) {
+    const bool absent = state.*s.concentration == 0;
+    texts.*s.energyText = absent ? std::string(kNotSet) : FormatGeneral(state.*s.energy);
+    texts.*s.concentrationText =
+        absent ? std::string(kNotSet) : FormatGeneral(state.*s.concentration);
+  }
+  return texts;
 }
 
 }  // namespace engine

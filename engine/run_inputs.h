@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/calc_state.h"
+#include "engine/sweep.h"
 
 namespace engine {
 
@@ -57,5 +58,18 @@ std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSt
 // the species the type leaves out set to 0. Returns false, reading nothing, when
 // ConditionType is not 1 to 6. Throws ConversionError.
 bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts);
+
+// The recomputation of a parameter-file load from the block values in the state (cm^-3)
+// and TStart/TEnd: constants, cm^-3 to m^-3, the temperature loop and the judgement. Every
+// species with a non-zero concentration takes part; nothing is checked, no completion
+// notice is sent and RunCount stays. Throws ArithmeticError.
+void RecomputeSweep(CalcState& state, ISweepSink& sink);
+
+// The loader's way back from m^-3 to cm^-3 (x 1e-6, rounded to a double).
+void ConcentrationsToCentimetres(CalcState& state);
+
+// The input fields as a loader refills them from the state: FormatGeneral of each value,
+// and "設定なし" in both fields of a species whose concentration is exactly 0.
+ImpurityTexts TextsOfValues(const CalcState& state);
 
 }  // namespace engine

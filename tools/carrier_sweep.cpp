@@ -1,7 +1,11 @@
 // carrier-sweep: the calculator's run for scripts; rows on standard output.
+#include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,34 +15,47 @@
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
+#include "files/file_error.h"
+#include "files/pane_text.h"
+#include "files/parameter_file.h"
 
 namespace {
 
 constexpr int kExitRejected = 2;
 constexpr int kExitArithmetic = 3;
+constexpr int kExitOutputFile = 4;
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: carrier-sweep [--type N] [--ed1 TEXT] [--nd1 TEXT] [--ed2 TEXT] [--nd2 TEXT]\n"
       "                     [--ea1 TEXT] [--na1 TEXT] [--ea2 TEXT] [--na2 TEXT]\n"
-      "                     [--from TEXT] [--to TEXT]\n"
+      "                     [--from TEXT] [--to TEXT] [-o FILE.kek]\n"
+      "       carrier-sweep [--from TEXT] [--to TEXT] [-o FILE.kek] PARAMS.ke9\n"
       "\n"
       "Solves charge neutrality in doped silicon from --from to --to kelvin (default 10 to\n"
       "700) in 0.1 K steps and prints the header and one row per temperature: T, Fermi level\n"
       "(eV), electron and hole densities (m^-3). The judgement goes to standard error.\n"
       "  --type N       condition type 1..6; fills the fields with that preset first\n"
-      "  --ed1/--ed2    donor ionisation energies (meV)   --nd1/--nd2  concentrations (cm^-3)\n"
+      "  --ed1/--ed2    donor ionisation energies (meV)    --nd1/--nd2  concentrations (cm^-3)\n"
       "  --ea1/--ea2    acceptor ionisation energies (meV) --na1/--na2  concentrations (cm^-3)\n"
+      "  -o FILE        also write the result file (kek, Shift-JIS) the window's NT save\n"
+      "                 would write right after this run\n"
+      "  PARAMS.ke9     take the values and the condition type from a 98 parameter file and\n"
+      "                 recompute as loading it in the window does\n"
       "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
-      "2 input rejected, 3 arithmetic error (rows so far kept).\n",
+      "2 input rejected, 3 arithmetic error (rows so far kept), 4 output file not written.\n",
       out);
 }
 
 class StdoutSink : public engine::ISweepSink {
  public:
+  explicit StdoutSink(QStringList* keep) : keep_(keep) {}
   void AppendResultRow(std::string_view row) override {
     std::fwrite(row.data(), 1, row.size(), stdout);
     std::fputc('\n', stdout);
+    if (keep_ != nullptr) {
+      keep_->append(QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size())));
+    }
   }
   void PlotPoint(double, double, double, double) override {}
   void ShowJudgement(bool electrons) override {
@@ -46,9 +63,16 @@ class StdoutSink : public engine::ISweepSink {
     std::fputs(electrons ? "電子 n型\n" : "正孔 p型\n", stderr);
   }
   void NotifyCompletion() override {}
+
+ private:
+  QStringList* keep_;
 };
 
 // A command line has no window: notices and pane choice have nothing to show.
+struct Rejected : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class NoWindowSteps : public engine::IRunSteps {
  public:
   void HideNotices() override {}
@@ -58,6 +82,9 @@ class NoWindowSteps : public engine::IRunSteps {
 struct Options {
   engine::RunTexts texts;
   bool help = false;
+  bool fieldsGiven = false;  // --type or an impurity field
+  std::optional<std::string> output;
+  std::optional<std::string> parameterFile;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& state) {
@@ -75,6 +102,7 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
         std::fprintf(stderr, "carrier-sweep: --type takes 1 to 6\n");
         return false;
       }
+      options.fieldsGiven = true;
       state.ConditionType = value[0] - '0';
       state.ConditionChosen = 1.0;
       options.texts.impurities = engine::PresetTexts(state.ConditionType);
@@ -100,6 +128,18 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
       options.help = true;
       return true;
     }
+    if (std::strcmp(argv[i], "-o") == 0) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "carrier-sweep: -o needs a file name\n");
+        return false;
+      }
+      options.output = argv[++i];
+      continue;
+    }
+    if (argv[i][0] != '-' && !options.parameterFile) {
+      options.parameterFile = argv[i];
+      continue;
+    }
     bool known = false;
     for (const auto& f : fields) {
       if (std::strcmp(argv[i], f.name) == 0) {
@@ -109,6 +149,7 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
         }
         if (f.field != nullptr) {
           *f.field = argv[i + 1];
+          options.fieldsGiven |= f.field != &options.texts.tstart && f.field != &options.texts.tend;
         }
         ++i;
         known = true;
@@ -120,7 +161,47 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
       return false;
     }
   }
+  if (options.parameterFile && options.fieldsGiven) {
+    std::fprintf(stderr, "carrier-sweep: a parameter file brings its own values and type\n");
+    return false;
+  }
   return true;
+}
+
+// The run command on the texts of the fields; the fields a save would read afterwards.
+engine::ImpurityTexts RunFromFields(engine::CalcState& state, const Options& options,
+                                    engine::ISweepSink& sink) {
+  NoWindowSteps steps;
+  if (auto notice = engine::PrepareRun(state, options.texts, steps)) {
+    throw Rejected(notice->title + ": " + notice->text);
+  }
+  engine::RunSweep(state, sink);
+  return options.texts.impurities;
+}
+
+// The parameter-file load: the file's values, the temperature fields, the recomputation,
+// and the fields as the load refills them.
+engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Options& options,
+                                           engine::ISweepSink& sink) {
+  const files::ParameterValues values =
+      files::ReadParameterFile(QString::fromLocal8Bit(options.parameterFile->c_str()));
+  files::ApplyParameters(values, state);
+  state.TStart = engine::ParseDecimalToDouble(options.texts.tstart);
+  state.TEnd = engine::ParseDecimalToDouble(options.texts.tend);
+  engine::RecomputeSweep(state, sink);
+  engine::ConcentrationsToCentimetres(state);
+  return engine::TextsOfValues(state);
+}
+
+// What the window's save writes from the memo pane right after the run: the header, the
+// rows and the parameter block read back from the fields.
+void WriteResultFile(const std::string& fileName, engine::CalcState& state,
+                     const engine::ImpurityTexts& fields, QStringList rows) {
+  rows.prepend(QString::fromUtf8(engine::kResultHeaderLine));
+  if (engine::ReadParameterValues(state, fields)) {
+    rows.append(files::ParameterBlock(state));
+  }
+  files::WritePaneText(QString::fromLocal8Bit(fileName.c_str()), rows);
 }
 
 }  // namespace
@@ -137,22 +218,37 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::puts(engine::kResultHeaderLine);
-  StdoutSink sink;
-  NoWindowSteps steps;
+  QStringList rows;
+  StdoutSink sink(options.output ? &rows : nullptr);
+  engine::ImpurityTexts fields;
   try {
-    if (auto notice = engine::PrepareRun(state, options.texts, steps)) {
-      std::fprintf(stderr, "%s: %s\n", notice->title.c_str(), notice->text.c_str());
-      return kExitRejected;
-    }
-    engine::RunSweep(state, sink);
+    fields = options.parameterFile ? RunFromParameterFile(state, options, sink)
+                                   : RunFromFields(state, options, sink);
+  } catch (const Rejected& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return kExitRejected;
   } catch (const engine::ConversionError& e) {
     std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", e.what());
+    return kExitRejected;
+  } catch (const files::FileError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return kExitRejected;
   } catch (const engine::ArithmeticError& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", e.what());
     return kExitArithmetic;
+  }
+  if (options.output) {
+    try {
+      WriteResultFile(*options.output, state, fields, std::move(rows));
+    } catch (const engine::ConversionError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return kExitOutputFile;
+    } catch (const files::FileError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return kExitOutputFile;
+    }
   }
   return 0;
 }

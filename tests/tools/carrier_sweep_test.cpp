@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "files/parameter_file.h"
+#include "files/result_file.h"
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs carrier-sweep with the arguments (already quoted for the shell).
+Outcome Sweep(const std::string& arguments) {
+  QTemporaryDir dir;
+  const std::string errFile = QDir(dir.path()).filePath("err").toStdString();
+  const std::string command = std::string(CARRIER_SWEEP) + " " + arguments + " 2>" + errFile;
+  Outcome o;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    o.out.append(buffer, n);
+  }
+  const int status = pclose(pipe);
+  o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  o.err.assign(std::istreambuf_iterator<char>(err), {});
+  return o;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t CountLines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(CarrierSweep, DefaultRunPrintsTheReferenceRows) {
+  const Outcome o = Sweep("");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.out, ReadText(std::string(CALC_TEST_DATA) + "/default_run_rows.txt"));
+  EXPECT_EQ(o.err, "電子 n型\n");
+}
+
+TEST(CarrierSweep, OptionsReplaceThePresetTexts) {
+  const Outcome preset = Sweep("--type 2 --from 300 --to 300");
+  const Outcome changed = Sweep("--type 2 --na1 2e16 --from 300 --to 300");
+  ASSERT_EQ(preset.exitCode, 0);
+  ASSERT_EQ(changed.exitCode, 0);
+  EXPECT_EQ(CountLines(preset.out), 2u);
+  EXPECT_NE(preset.out, changed.out);
+  EXPECT_EQ(changed.err, "正孔 p型\n");  // 2e16 acceptors outnumber 1e16 donors
+}
+
+TEST(CarrierSweep, ResultFileOpensAsTheWindowSavedIt) {
+  QTemporaryDir dir;
+  const std::string kek = QDir(dir.path()).filePath("run.kek").toStdString();
+  const Outcome o = Sweep("--type 6 -o '" + kek + "'");
+  ASSERT_EQ(o.exitCode, 0);
+
+  const std::string bytes = ReadText(kek);
+  const std::string block = "\r\n0\r\n0\r\n0\r\n0\r\n45\r\n1E16\r\n0\r\n0\r\n6";
+  ASSERT_GT(bytes.size(), block.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
+  const files::ResultFile file = files::ReadResultFile(QString::fromStdString(kek));
+  EXPECT_EQ(file.rows.size(), 6900u);
+  EXPECT_EQ(file.parameters, (files::ParameterValues{0, 0, 0, 0, 45, 1e16, 0, 0, 6}));
+}
+
+TEST(CarrierSweep, ParameterFileRecomputesAsTheLoad) {
+  // Acceptor-only values: the same rows as the acceptor-only preset.
+  const std::string ke9 = std::string(CALC_TEST_DATA) + "/acceptor_only.ke9";
+  const Outcome fromFile = Sweep("'" + ke9 + "'");
+  const Outcome fromPreset = Sweep("--type 6");
+  ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out, fromPreset.out);
+  EXPECT_EQ(fromFile.err, "正孔 p型\n");
+}
+
+TEST(CarrierSweep, FailuresAndTheirExitCodes) {
+  const struct {
+    const char* arguments;
+    int exitCode;
+    const char* message;  // a part of standard error
+  } cases[] = {
+      {"--ed1 -1", 2, "△ＥＤ１は０以上の値です"},
+      {"--ed1 39meV", 2, "'39meV' は浮動小数点数ではありません"},
+      {"--from 0", 2, "絶対温度は正の数字です"},
+      {"--nd1 1e400", 3, "浮動小数点数のオーバーフロー"},
+      {"--type 7", 1, "usage"},
+      {"--bogus", 1, "usage"},
+      {"/no/such/file.ke9", 2, "ファイル /no/such/file.ke9 は開けません"},
+      {"-o /no/such/folder/run.kek --to 10", 4,
+       "ファイル /no/such/folder/run.kek を作成できません"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Sweep(c.arguments);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.arguments;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.arguments << ": " << o.err;
+  }
+}
+
+TEST(CarrierSweep, ArithmeticErrorKeepsTheRowsSoFar) {
+  const Outcome o = Sweep("--type 6 --ea1 680000");
+  EXPECT_EQ(o.exitCode, 3);
+  EXPECT_GT(CountLines(o.out), 100u);
+  EXPECT_EQ(o.err, "浮動小数点数のオーバーフロー\n");
+}
+
+}  // namespace
