@@ -10,10 +10,10 @@ namespace platform {
 
 MessageResult QtPlatform::ShowMessage(QWidget* owner, const QString& text, const QString& title,
                                       MessageButtons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, title, text,
-                  buttons == MessageButtons::Ok ? QMessageBox::Ok
-                                                : QMessageBox::Retry | QMessageBox::Cancel,
-                  owner);
+  QMessageBox box(
+      QMessageBox::NoIcon, title, text,
+      buttons == MessageButtons::Ok ? QMessageBox::Ok : QMessageBox::Retry | QMessageBox::Cancel,
+      owner);
   box.setWindowModality(Qt::ApplicationModal);
   switch (box.exec()) {
     case QMessageBox::Retry:
@@ -30,7 +30,8 @@ QString ToQtNameFilter(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList qt;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    qt << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    qt << parts[i] + QStringLiteral(" (") +
+              QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
   }
   return qt.join(QStringLiteral(";;"));
 }

@@ -27,15 +27,17 @@ ScriptedAnswer ScriptedPlatform::Next(const QString& what) {
 MessageResult ScriptedPlatform::ShowMessage(QWidget*, const QString& text, const QString& title,
                                             MessageButtons buttons) {
   boxes_.push_back(LoggedBox{text, title, buttons, false});
-  if (buttons == MessageButtons::Ok && !okBoxesNeedAnswers_ &&
-      (answers_.empty() || !std::holds_alternative<MessageResult>(answers_.front()))) {
+  const MessageResult* next =
+      answers_.empty() ? nullptr : std::get_if<MessageResult>(&answers_.front());
+  const bool okIsNext = next != nullptr && *next == MessageResult::Ok;
+  if (buttons == MessageButtons::Ok && !okBoxesNeedAnswers_ && !okIsNext) {
     return MessageResult::Ok;
   }
   const ScriptedAnswer answer = Next(QStringLiteral("message box \"") + text + QLatin1Char('"'));
   const auto* button = std::get_if<MessageResult>(&answer);
-  const bool fits = button != nullptr && (buttons == MessageButtons::Ok
-                                              ? *button == MessageResult::Ok
-                                              : *button != MessageResult::Ok);
+  const bool fits =
+      button != nullptr &&
+      (buttons == MessageButtons::Ok ? *button == MessageResult::Ok : *button != MessageResult::Ok);
   if (!fits) {
     Fail(("scripted answer does not fit box \"" + text + '"').toStdString());
   }
@@ -68,4 +70,3 @@ void ScriptedPlatform::ShowException(QWidget*, const QString& message) {
 }
 
 }  // namespace platform
-

@@ -1,15 +1,15 @@
 // A platform for tests: answers come from a queue and every box and dialog is logged.
-// Ok boxes are acknowledged by themselves; a Retry/Cancel box or a file dialog without a
-// scripted answer is reported to the failure handler and ends the command by throwing,
-// instead of waiting for a user.
+// Ok boxes acknowledge themselves (taking a scripted Ok answer if one is next); a
+// Retry/Cancel box or a file dialog without a fitting answer is reported to the failure
+// handler and ends the command by throwing, instead of waiting for a user.
 #pragma once
 
 #include <QString>
 #include <deque>
 #include <functional>
-#include <string>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <variant>
 #include <vector>
 

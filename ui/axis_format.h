@@ -1,9 +1,9 @@
 // Tick label texts of the density axes.
 #pragma once
 
-#include <QString>
-
 #include <qcustomplot.h>
+
+#include <QString>
 
 namespace ui {
 

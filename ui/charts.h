@@ -1,12 +1,12 @@
 // The three result charts: their series, titles, axes and colours.
 #pragma once
 
+#include <qcustomplot.h>
+
 #include <QColor>
 #include <QString>
 #include <array>
 #include <vector>
-
-#include <qcustomplot.h>
 
 namespace ui {
 

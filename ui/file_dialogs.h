@@ -8,20 +8,20 @@ namespace ui {
 
 struct FileDialogs {
   // NT result file, open; the closing parenthesis is full-width.
-  platform::FileDialogSetup OpenDialog1{QStringLiteral("実行結果ファイル(*.kek）|*.kek"),
-                                        QStringLiteral("kek"), {}, false};
+  platform::FileDialogSetup OpenDialog1{
+      QStringLiteral("実行結果ファイル(*.kek）|*.kek"), QStringLiteral("kek"), {}, false};
   // NT result file, save.
-  platform::FileDialogSetup SaveDialog2{QStringLiteral("実行結果ファイル(*.kek)|*.kek"),
-                                        QStringLiteral("kek"), {}, false};
+  platform::FileDialogSetup SaveDialog2{
+      QStringLiteral("実行結果ファイル(*.kek)|*.kek"), QStringLiteral("kek"), {}, false};
   // 98 parameter file, save; the closing parenthesis is full-width.
-  platform::FileDialogSetup SaveDialog3{QStringLiteral("98系用結果ファイル(*.ke9）|*.ke9"),
-                                        QStringLiteral("ke9"), {}, false};
+  platform::FileDialogSetup SaveDialog3{
+      QStringLiteral("98系用結果ファイル(*.ke9）|*.ke9"), QStringLiteral("ke9"), {}, false};
   // 98 parameter file, open; no default extension.
-  platform::FileDialogSetup OpenDialog2{QStringLiteral("98系用実行結果ファイル(*.ke9)|*.ke9"),
-                                        {}, {}, false};
+  platform::FileDialogSetup OpenDialog2{
+      QStringLiteral("98系用実行結果ファイル(*.ke9)|*.ke9"), {}, {}, false};
   // Text export.
-  platform::FileDialogSetup SaveDialog1{QStringLiteral("テキストファイル(*.txt)|*.txt"),
-                                        QStringLiteral("txt"), {}, false};
+  platform::FileDialogSetup SaveDialog1{
+      QStringLiteral("テキストファイル(*.txt)|*.txt"), QStringLiteral("txt"), {}, false};
 };
 
 }  // namespace ui

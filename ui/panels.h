@@ -10,12 +10,12 @@ class Panels {
   Panels(QWidget& help, QWidget& version, QWidget& history)
       : help_(help), version_(version), history_(history) {}
 
-  void ShowHelp();      // U1Click
-  void HideHelp();      // Button2Click
-  void ShowVersion();   // About1Click
-  void HideVersion();   // Button6Click
-  void ShowHistory();   // Button7Click
-  void HideHistory();   // Button8Click
+  void ShowHelp();     // U1Click
+  void HideHelp();     // Button2Click
+  void ShowVersion();  // About1Click
+  void HideVersion();  // Button6Click
+  void ShowHistory();  // Button7Click
+  void HideHistory();  // Button8Click
 
  private:
   QWidget& help_;

@@ -1,13 +1,13 @@
 #include "ui/result_view.h"
 
+#include <qcustomplot.h>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-
-#include <qcustomplot.h>
 
 #include "ui/charts.h"
 
@@ -39,12 +39,25 @@ ResultView::ResultView(const ResultWidgets& widgets, const engine::CalcState& st
   // Rows are program output: an undo history of thousands of inserted lines is only memory.
   w_.memo->setUndoRedoEnabled(false);
   w_.rich->setUndoRedoEnabled(false);
+  for (QWidget* pane : {static_cast<QWidget*>(w_.memo), static_cast<QWidget*>(w_.rich)}) {
+    QFont font = pane->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    pane->setFont(font);
+  }
   finishTimer_.setSingleShot(true);
   finishTimer_.setInterval(0);
   QObject::connect(&finishTimer_, &QTimer::timeout, owner, [this] { FinishPlot(); });
 }
 
+void ResultView::EndRowBatch() {
+  if (!rowBatch_.isNull()) {
+    rowBatch_.endEditBlock();
+    rowBatch_ = QTextCursor();
+  }
+}
+
 void ResultView::ResetPanes() {
+  EndRowBatch();
   w_.memo->clear();
   w_.rich->clear();
   w_.memo->setPlainText(kResultHeaderLine);
@@ -59,6 +72,7 @@ void ResultView::ClearSeries() {
 }
 
 void ResultView::ClearResults() {
+  EndRowBatch();
   w_.memo->clear();
   w_.rich->clear();
   ClearSeries();
@@ -71,7 +85,13 @@ void ResultView::ClearResults() {
 void ResultView::AppendResultRow(std::string_view row) {
   QTextDocument* pane =
       state_.PaneMode == engine::PaneRich ? w_.rich->document() : w_.memo->document();
+  if (rowBatch_.isNull() || rowBatch_.document() != pane) {
+    EndRowBatch();
+    rowBatch_ = QTextCursor(pane);
+    rowBatch_.beginEditBlock();
+  }
   AppendPaneLine(*pane, QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size())));
+  ScheduleFinish();
 }
 
 void ResultView::PlotPoint(double invTemp, double nt, double pt, double ef) {
@@ -106,6 +126,7 @@ void ResultView::ScheduleFinish() {
 
 void ResultView::FinishPlot() {
   finishTimer_.stop();
+  EndRowBatch();
   for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
     chart->rescaleAxes();
     chart->replot();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextCursor>
 #include <QTimer>
 #include <array>
 #include <string_view>
@@ -57,7 +58,8 @@ class ResultView final : public engine::ISweepSink {
   // Draws the results, then the completion message; returns once it is dismissed.
   void NotifyCompletion() override;
 
-  // Charts rescale and redraw once per burst of points: now, or at the next event loop pass.
+  // Rows and points arrive in bursts; the panes lay out and the charts rescale and redraw
+  // once per burst: at the next pass of the event loop, or now.
   void FinishPlot();
 
   // Which pane is shown; PaneMode is set by the caller.
@@ -72,6 +74,7 @@ class ResultView final : public engine::ISweepSink {
 
  private:
   void ScheduleFinish();
+  void EndRowBatch();
 
   ResultWidgets w_;
   const engine::CalcState& state_;
@@ -79,6 +82,8 @@ class ResultView final : public engine::ISweepSink {
   QWidget* owner_;
   std::array<QCPGraph*, 5> series_{};
   QTimer finishTimer_;
+  // Rows of a burst go through one edit block, so the pane lays them out once at its end.
+  QTextCursor rowBatch_;
 };
 
 }  // namespace ui

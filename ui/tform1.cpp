@@ -13,10 +13,10 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
     : QMainWindow(parent), platform_(platform), ui_(std::make_unique<Ui::Form1>()) {
   ui_->setupUi(this);
   ApplyPlatformLook();
-  results_ = std::make_unique<ResultView>(
-      ResultWidgets{ui_->Memo1, ui_->RichEdit1, ui_->Edit5, ui_->Edit8, ui_->Chart1, ui_->Chart2,
-                    ui_->Chart3},
-      state_, platform_, this);
+  results_ =
+      std::make_unique<ResultView>(ResultWidgets{ui_->Memo1, ui_->RichEdit1, ui_->Edit5, ui_->Edit8,
+                                                 ui_->Chart1, ui_->Chart2, ui_->Chart3},
+                                   state_, platform_, this);
   panels_ = std::make_unique<Panels>(*ui_->Panel1, *ui_->Panel2, *ui_->Panel3);
   ConnectHandlers();
 }
@@ -42,7 +42,8 @@ void TForm1::ApplyPlatformLook() {
 
 template <class Sender, class Signal>
 void TForm1::OnSignal(Sender* sender, Signal signal, void (TForm1::*handler)()) {
-  connect(sender, signal, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+  connect(sender, signal, this,
+          [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::OnSelected(QRadioButton* button, void (TForm1::*handler)()) {
