@@ -14,10 +14,13 @@ int main(int argc, char** argv) {
   ui::RunGuarded(platform, nullptr, [&] {
     ui::TForm1 form(platform);
     form.show();
-    // --quit-when-shown: start-up timing; leaves as soon as the window has been painted.
+    // --quit-when-shown: for start-up timing; leaves once the window has been painted.
     for (int i = 1; i < argc; ++i) {
       if (std::strcmp(argv[i], "--quit-when-shown") == 0) {
-        QTimer::singleShot(0, &app, &QApplication::quit);
+        QTimer::singleShot(0, &form, [&form] {
+          form.repaint();
+          QApplication::quit();
+        });
       }
     }
     exitCode = QApplication::exec();

@@ -159,4 +159,30 @@ void SetUpChart(QCustomPlot& chart, const ChartSpec& spec) {
   }
 }
 
+void RescaleToData(QCustomPlot& chart) {
+  chart.rescaleAxes();
+  QCPAxis* axis = chart.yAxis;
+  if (axis->scaleType() != QCPAxis::stLogarithmic) {
+    return;
+  }
+  bool any = false;
+  QCPRange range;
+  for (int i = 0; i < chart.graphCount(); ++i) {
+    bool found = false;
+    const QCPRange r = chart.graph(i)->getValueRange(found, QCP::sdPositive);
+    if (found) {
+      range = any ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
+      any = true;
+    }
+  }
+  if (!any) {
+    return;
+  }
+  range.lower = std::max(range.lower, range.upper * 1e-300);
+  if (range.lower == range.upper) {
+    range = QCPRange(range.lower / 10, range.upper * 10);
+  }
+  axis->setRange(range);
+}
+
 }  // namespace ui

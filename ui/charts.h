@@ -68,4 +68,9 @@ const std::array<ChartSpec, 3>& ChartSpecs();
 // Applies a spec to an empty chart and adds its series as SeriesGraph.
 void SetUpChart(QCustomPlot& chart, const ChartSpec& spec);
 
+// Scales both axes to the data. A logarithmic axis spans the positive values, but at most
+// 300 decades below the largest: a hole density that underflows to subnormals (1e-323)
+// would otherwise give a range QCustomPlot refuses, leaving the axis where it was.
+void RescaleToData(QCustomPlot& chart);
+
 }  // namespace ui

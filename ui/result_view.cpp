@@ -128,7 +128,7 @@ void ResultView::FinishPlot() {
   finishTimer_.stop();
   EndRowBatch();
   for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
-    chart->rescaleAxes();
+    RescaleToData(*chart);
     chart->replot();
   }
 }

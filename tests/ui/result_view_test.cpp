@@ -262,3 +262,26 @@ TEST(SeriesGraph, KeepsAZeroDensityInTheDataButLeavesAGapOnALogAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RescaleToData, SpansUnderflowingDensitiesOnTheLogAxisWithinWhatItCanShow) {
+  QCustomPlot chart;
+  ui::SetUpChart(chart, ui::ChartSpecs()[1]);
+  // Falling densities down to the smallest subnormal, and a hole density of 0.
+  const std::pair<double, double> nt[] = {{1.4, 2.16e22}, {10, 1e20}, {100, 4.4e12}};
+  const std::pair<double, double> pt[] = {{1.4, 1.16e22}, {50, 9.88131291682493e-324}, {100, 0}};
+  for (const auto& [x, y] : nt) chart.graph(0)->addData(x, y);
+  for (const auto& [x, y] : pt) chart.graph(1)->addData(x, y);
+  ui::RescaleToData(chart);
+  EXPECT_EQ(chart.xAxis->range(), QCPRange(1.4, 100));
+  EXPECT_DOUBLE_EQ(chart.yAxis->range().upper, 2.16e22);
+  EXPECT_DOUBLE_EQ(chart.yAxis->range().lower, 2.16e22 * 1e-300);
+
+  chart.graph(1)->data()->clear();
+  ui::RescaleToData(chart);
+  EXPECT_DOUBLE_EQ(chart.yAxis->range().lower, 4.4e12);
+  EXPECT_DOUBLE_EQ(chart.yAxis->range().upper, 2.16e22);
+}
+
+}  // namespace
