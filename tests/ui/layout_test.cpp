@@ -214,6 +214,7 @@ TEST_F(LayoutTest, WindowHasCaptionClientSizeAndOpensOnTheDensityChartTab) {
   Show();
   EXPECT_EQ(Utf8(form.windowTitle()), "キャリアの温度依存計算プログラム");
   EXPECT_EQ(form.centralWidget()->size(), QSize(667, 467));
+  EXPECT_EQ(form.pos(), QPoint(256, 120));
   const char* tabs[][2] = {{"TabSheet1", "設定1"},
                            {"TabSheet2", "設定２"},
                            {"TabSheet3", "結果"},
@@ -301,6 +302,9 @@ TEST_F(LayoutTest, FontsColoursAndHintsFollowTheLayout) {
   }
   EXPECT_EQ(c.Label32->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_EQ(c.Label33->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  // The help text on the menu colour, the history on the tool-tip colour.
+  EXPECT_EQ(c.Memo2->palette().color(QPalette::Base), form.palette().color(QPalette::Button));
+  EXPECT_EQ(c.Memo4->palette().color(QPalette::Base), form.palette().color(QPalette::ToolTipBase));
 
   const std::pair<QWidget*, const char*> hints[] = {
       {c.Button1, "プログラムを実行します"}, {c.Button5, "結果とグラフをクリアーにします"},
