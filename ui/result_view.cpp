@@ -44,9 +44,9 @@ ResultView::ResultView(const ResultWidgets& widgets, const engine::CalcState& st
     font.setStyleStrategy(QFont::PreferNoShaping);
     pane->setFont(font);
   }
-  finishTimer_.setSingleShot(true);
-  finishTimer_.setInterval(0);
-  QObject::connect(&finishTimer_, &QTimer::timeout, owner, [this] { FinishPlot(); });
+  flushTimer_.setSingleShot(true);
+  flushTimer_.setInterval(0);
+  QObject::connect(&flushTimer_, &QTimer::timeout, owner, [this] { Flush(); });
 }
 
 void ResultView::EndRowBatch() {
@@ -68,7 +68,7 @@ void ResultView::ClearSeries() {
   for (QCPGraph* graph : series_) {
     graph->data()->clear();
   }
-  ScheduleFinish();
+  ScheduleFlush();
 }
 
 void ResultView::ClearResults() {
@@ -91,7 +91,7 @@ void ResultView::AppendResultRow(std::string_view row) {
     rowBatch_.beginEditBlock();
   }
   AppendPaneLine(*pane, QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size())));
-  ScheduleFinish();
+  ScheduleFlush();
 }
 
 void ResultView::PlotPoint(double invTemp, double nt, double pt, double ef) {
@@ -99,7 +99,7 @@ void ResultView::PlotPoint(double invTemp, double nt, double pt, double ef) {
   for (std::size_t i = 0; i < series_.size(); ++i) {
     AddPointAfterEqualKeys(*series_[i]->data(), invTemp, values[i]);
   }
-  ScheduleFinish();
+  ScheduleFlush();
 }
 
 void ResultView::ShowJudgement(bool electronsAreMajority) {
@@ -113,19 +113,19 @@ void ResultView::ShowJudgement(bool electronsAreMajority) {
 }
 
 void ResultView::NotifyCompletion() {
-  FinishPlot();
+  Flush();
   platform_.ShowMessage(owner_, QStringLiteral("計算終了しました"), QStringLiteral("情報"),
                         platform::MessageButtons::Ok);
 }
 
-void ResultView::ScheduleFinish() {
-  if (!finishTimer_.isActive()) {
-    finishTimer_.start();
+void ResultView::ScheduleFlush() {
+  if (!flushTimer_.isActive()) {
+    flushTimer_.start();
   }
 }
 
-void ResultView::FinishPlot() {
-  finishTimer_.stop();
+void ResultView::Flush() {
+  flushTimer_.stop();
   EndRowBatch();
   for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
     RescaleToData(*chart);

@@ -59,8 +59,9 @@ class ResultView final : public engine::ISweepSink {
   void NotifyCompletion() override;
 
   // Rows and points arrive in bursts; the panes lay out and the charts rescale and redraw
-  // once per burst: at the next pass of the event loop, or now.
-  void FinishPlot();
+  // once per burst: at the next pass of the event loop, or now. Code that edits a pane
+  // directly right after AppendResultRow calls this first.
+  void Flush();
 
   // Which pane is shown; PaneMode is set by the caller.
   void ShowRichPane();
@@ -73,7 +74,7 @@ class ResultView final : public engine::ISweepSink {
   const std::array<QCPGraph*, 5>& Series() const { return series_; }
 
  private:
-  void ScheduleFinish();
+  void ScheduleFlush();
   void EndRowBatch();
 
   ResultWidgets w_;
@@ -81,7 +82,7 @@ class ResultView final : public engine::ISweepSink {
   platform::IPlatform& platform_;
   QWidget* owner_;
   std::array<QCPGraph*, 5> series_{};
-  QTimer finishTimer_;
+  QTimer flushTimer_;
   // Rows of a burst go through one edit block, so the pane lays them out once at its end.
   QTextCursor rowBatch_;
 };

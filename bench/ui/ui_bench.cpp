@@ -66,7 +66,7 @@ void BM_AppendResultRows(benchmark::State& st) {
     for (const std::string& row : rows) {
       form.Results().AppendResultRow(row);
     }
-    form.Results().FinishPlot();  // what the completion message or the next event pass does
+    form.Results().Flush();  // what the completion message or the next event pass does
     QApplication::processEvents();
   }
   st.counters["rows"] = static_cast<double>(rows.size());
@@ -89,7 +89,7 @@ void BM_PlotPointsAndReplot(benchmark::State& st) {
     for (const Point& p : points) {
       form.Results().PlotPoint(p.x, p.nt, p.pt, p.ef);
     }
-    form.Results().FinishPlot();
+    form.Results().Flush();
   }
   st.counters["points"] = static_cast<double>(points.size() * 5);
 }
