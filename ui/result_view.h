@@ -23,8 +23,7 @@ class QWidget;
 namespace ui {
 
 // The first line of each pane after a reset (65 bytes in Shift-JIS).
-inline const QString kResultHeaderLine =
-    QStringLiteral("%温度（K)　フェルミ準位（eV）　電子密度（ｍ-3）　正孔密度（ｍ-3）");
+inline const QString kResultHeaderLine = QString::fromUtf8(engine::kResultHeaderLine);
 inline const QString kUnjudged = QStringLiteral("？？？？");
 
 // Lines of a pane; an empty last line is not counted.

@@ -5,6 +5,7 @@
 
 #include "ui/panels.h"
 #include "ui/result_view.h"
+#include "ui/run_command.h"
 #include "ui_tform1.h"
 
 namespace ui {
@@ -18,6 +19,7 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
                                                  ui_->Chart1, ui_->Chart2, ui_->Chart3},
                                    state_, platform_, this);
   panels_ = std::make_unique<Panels>(*ui_->Panel1, *ui_->Panel2, *ui_->Panel3);
+  run_ = std::make_unique<RunCommand>(*ui_, state_, *results_, platform_, this);
   ConnectHandlers();
 }
 
@@ -83,16 +85,22 @@ void TForm1::ConnectHandlers() {
   OnSignal(c.Exit1, &QAction::triggered, &TForm1::Exit1Click);
 }
 
-// The Run command, the presets, the material choice and the file commands are added by
-// their own command classes.
-void TForm1::Button1Click() {}
-void TForm1::RadioButton1Click() {}
-void TForm1::RadioButton2Click() {}
-void TForm1::RadioButton3Click() {}
-void TForm1::RadioButton4Click() {}
-void TForm1::RadioButton5Click() {}
-void TForm1::RadioButton6Click() {}
-void TForm1::RadioButton11Click() {}
+void TForm1::Button1Click() { run_->Run(); }
+void TForm1::RadioButton1Click() { ApplyConditionPreset(*ui_, state_, engine::DonorOnly); }
+void TForm1::RadioButton2Click() { ApplyConditionPreset(*ui_, state_, engine::AcceptorOnly); }
+void TForm1::RadioButton3Click() {
+  ApplyConditionPreset(*ui_, state_, engine::OneDonorOneAcceptor);
+}
+void TForm1::RadioButton4Click() {
+  ApplyConditionPreset(*ui_, state_, engine::TwoDonorsTwoAcceptors);
+}
+void TForm1::RadioButton5Click() {
+  ApplyConditionPreset(*ui_, state_, engine::OneDonorTwoAcceptors);
+}
+void TForm1::RadioButton6Click() {
+  ApplyConditionPreset(*ui_, state_, engine::TwoDonorsOneAcceptor);
+}
+void TForm1::RadioButton11Click() { engine::SelectSilicon(state_); }
 void TForm1::NT1Click() {}
 void TForm1::NT2Click() {}
 void TForm1::N981Click() {}

@@ -22,6 +22,7 @@ namespace ui {
 
 class Panels;
 class ResultView;
+class RunCommand;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -93,6 +94,7 @@ class TForm1 : public QMainWindow {
   FileDialogs dialogs_;
   std::unique_ptr<ResultView> results_;
   std::unique_ptr<Panels> panels_;
+  std::unique_ptr<RunCommand> run_;
 };
 
 }  // namespace ui

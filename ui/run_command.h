@@ -1,0 +1,40 @@
+// The Run command: reset the results, read and check the inputs, run the sweep into the window.
+#pragma once
+
+#include "engine/calc_state.h"
+#include "engine/run_inputs.h"
+#include "platform/platform.h"
+
+class QWidget;
+
+namespace Ui {
+class Form1;
+}
+
+namespace ui {
+
+class ResultView;
+
+class RunCommand final : public engine::IRunSteps {
+ public:
+  RunCommand(Ui::Form1& controls, engine::CalcState& state, ResultView& results,
+             platform::IPlatform& platform, QWidget* owner);
+
+  // Button1Click. ConversionError and ArithmeticError leave it to the window's guard.
+  void Run();
+
+  void HideNotices() override;
+  void ShowRichPane() override;
+
+ private:
+  Ui::Form1& controls_;
+  engine::CalcState& state_;
+  ResultView& results_;
+  platform::IPlatform& platform_;
+  QWidget* owner_;
+};
+
+// A condition preset: the type, its eight field texts, and ConditionChosen.
+void ApplyConditionPreset(Ui::Form1& controls, engine::CalcState& state, int conditionType);
+
+}  // namespace ui
