@@ -83,14 +83,17 @@ void ResultView::ClearResults() {
 }
 
 void ResultView::AppendResultRow(std::string_view row) {
-  QTextDocument* pane =
-      state_.PaneMode == engine::PaneRich ? w_.rich->document() : w_.memo->document();
-  if (rowBatch_.isNull() || rowBatch_.document() != pane) {
+  AppendRowTo(state_.PaneMode == engine::PaneRich ? *w_.rich->document() : *w_.memo->document(),
+              row);
+}
+
+void ResultView::AppendRowTo(QTextDocument& pane, std::string_view row) {
+  if (rowBatch_.isNull() || rowBatch_.document() != &pane) {
     EndRowBatch();
-    rowBatch_ = QTextCursor(pane);
+    rowBatch_ = QTextCursor(&pane);
     rowBatch_.beginEditBlock();
   }
-  AppendPaneLine(*pane, QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size())));
+  AppendPaneLine(pane, QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size())));
   ScheduleFlush();
 }
 

@@ -52,6 +52,8 @@ class ResultView final : public engine::ISweepSink {
   void ClearResults();
   // To RichEdit1 when PaneMode is PaneRich, to Memo1 otherwise.
   void AppendResultRow(std::string_view row) override;
+  // To the given pane whatever PaneMode holds: the rich-pane rows of a result file load.
+  void AppendRowTo(QTextDocument& pane, std::string_view row);
   void PlotPoint(double invTemp, double nt, double pt, double ef) override;
   void ShowJudgement(bool electronsAreMajority) override;
   // Draws the results, then the completion message; returns once it is dismissed.

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QPalette>
 
+#include "ui/file_commands.h"
 #include "ui/panels.h"
 #include "ui/result_view.h"
 #include "ui/run_command.h"
@@ -20,6 +21,7 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
                                    state_, platform_, this);
   panels_ = std::make_unique<Panels>(*ui_->Panel1, *ui_->Panel2, *ui_->Panel3);
   run_ = std::make_unique<RunCommand>(*ui_, state_, *results_, platform_, this);
+  files_ = std::make_unique<FileCommands>(*this);
   ConnectHandlers();
 }
 
@@ -101,11 +103,11 @@ void TForm1::RadioButton6Click() {
   ApplyConditionPreset(*ui_, state_, engine::TwoDonorsOneAcceptor);
 }
 void TForm1::RadioButton11Click() { engine::SelectSilicon(state_); }
-void TForm1::NT1Click() {}
-void TForm1::NT2Click() {}
-void TForm1::N981Click() {}
-void TForm1::N982Click() {}
-void TForm1::Close1Click() {}
+void TForm1::NT1Click() { files_->resultFile.Save(); }
+void TForm1::NT2Click() { files_->resultFile.Load(); }
+void TForm1::N981Click() { files_->parameterFile.Save(); }
+void TForm1::N982Click() { files_->parameterFile.Load(); }
+void TForm1::Close1Click() { files_->text.Save(); }
 
 void TForm1::Button5Click() { results_->ClearResults(); }
 void TForm1::Button3Click() { results_->ShowLogChart(); }

@@ -23,6 +23,7 @@ namespace ui {
 class Panels;
 class ResultView;
 class RunCommand;
+struct FileCommands;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -95,6 +96,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<ResultView> results_;
   std::unique_ptr<Panels> panels_;
   std::unique_ptr<RunCommand> run_;
+  std::unique_ptr<FileCommands> files_;
 };
 
 }  // namespace ui

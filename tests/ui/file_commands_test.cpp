@@ -1,0 +1,553 @@
+// The file menu driven through the window: NT result file, 98 parameter file, text export.
+#include "ui/file_commands.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <tuple>
+#include <vector>
+
+#include "files/parameter_file.h"
+#include "window_fixture.h"
+
+namespace {
+
+using platform::CancelledDialog;
+using platform::MessageButtons;
+using platform::MessageResult;
+using platform::OsVersion;
+
+QByteArray Fixture(const char* name) {
+  QFile file(QStringLiteral(CALC_TEST_DATA "/") + QString::fromUtf8(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return file.readAll();
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// The 6901 reference rows of the default run, 10.0 K to 700.0 K.
+QList<QByteArray> ReferenceRows() {
+  QList<QByteArray> lines = Fixture("default_run_rows.txt").split('\n');
+  lines.removeFirst();  // its header line is UTF-8
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// The memo pane of a default run as Shift-JIS bytes, with the given block lines after it.
+QByteArray DefaultRunFile(const QList<QByteArray>& blockLines) {
+  QList<QByteArray> lines = ReferenceRows();
+  lines.prepend(Fixture("result_header_line.sjis"));
+  lines.append(blockLines);
+  return lines.join("\r\n");
+}
+
+const QList<QByteArray> kStartupBlock = {"39", "1E16", "0", "0", "0", "0", "0", "0", "1"};
+
+QStringList Lines(const QTextDocument& pane) { return ui::PaneLines(pane); }
+
+// Everything a refused load must leave as it was.
+struct Snapshot {
+  QString memo, rich, majority, type;
+  bool memoShown = false;
+  std::vector<int> points;
+  QStringList fields;
+  std::vector<bool> buttons;
+  files::ParameterValues parameters;
+  std::tuple<int, double, double, double, double, double, double, double, double, double, double,
+             int>
+      numbers;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(ui::TForm1& form) {
+  Ui::Form1& c = form.Controls();
+  const engine::CalcState& s = form.State();
+  Snapshot shot;
+  shot.memo = c.Memo1->toPlainText();
+  shot.rich = c.RichEdit1->toPlainText();
+  shot.majority = c.Edit5->text();
+  shot.type = c.Edit8->text();
+  shot.memoShown = !c.Memo1->isHidden();
+  for (const QCPGraph* series : form.Results().Series())
+    shot.points.push_back(series->data()->size());
+  shot.fields = {c.Edit1->text(), c.ComboBox1->currentText(),
+                 c.Edit3->text(), c.ComboBox3->currentText(),
+                 c.Edit2->text(), c.ComboBox2->currentText(),
+                 c.Edit4->text(), c.ComboBox4->currentText(),
+                 c.Edit6->text(), c.Edit7->text()};
+  for (const QRadioButton* b : {c.RadioButton1, c.RadioButton2, c.RadioButton3, c.RadioButton4,
+                                c.RadioButton5, c.RadioButton6}) {
+    shot.buttons.push_back(b->isChecked());
+  }
+  shot.parameters = files::ParameterValuesOf(s);
+  shot.numbers = {s.PaneMode, s.ConditionChosen, s.TStart,    s.TEnd,      s.Temp,    s.Ef, s.Nt,
+                  s.Pt,       s.InvTemp,         s.Iteration, s.Imbalance, s.RunCount};
+  return shot;
+}
+
+class FileCommandsTest : public WindowTest {
+ protected:
+  FileCommandsTest() { Show(); }
+
+  QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+  // A run of the start-up inputs with the NT choice made: its rows go to the memo pane.
+  void DefaultRunInMemoPane() {
+    c.RadioButton8->setChecked(true);
+    c.Button1->click();
+    form.Results().Flush();
+    platform.ClearLog();
+  }
+
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : platform.Boxes()) texts.push_back(Utf8(box.text));
+    return texts;
+  }
+  const platform::LoggedBox& LastBox() const { return platform.Boxes().back(); }
+
+  QTemporaryDir dir;
+};
+
+// A fresh window on its own platform: the state right after start.
+struct FreshWindow {
+  FreshWindow()
+      : platform([](const std::string& what) { ADD_FAILURE() << "unexpected dialog: " << what; }),
+        form(platform),
+        c(form.Controls()) {
+    form.show();
+  }
+  platform::ScriptedPlatform platform;
+  ui::TForm1 form;
+  Ui::Form1& c;
+};
+
+TEST_F(FileCommandsTest, SavingADefaultRunInTheMemoPaneWritesTheRowsAndTheStartupBlock) {
+  DefaultRunInMemoPane();
+  platform.Answer(Path("run.kek"));
+  c.NT1->trigger();
+
+  EXPECT_EQ(FileBytes(Path("run.kek")), DefaultRunFile(kStartupBlock));
+  ASSERT_EQ(platform.Dialogs().size(), 1u);
+  const auto& setup = platform.Dialogs()[0].setup;
+  EXPECT_EQ(Utf8(setup.filter), "実行結果ファイル(*.kek)|*.kek");
+  EXPECT_EQ(setup.fileName, QString());  // LastFileName, still empty
+  EXPECT_TRUE(setup.overwritePrompt);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"保存終了しました"});
+  EXPECT_EQ(Utf8(LastBox().title), "情報");
+  EXPECT_EQ(form.LastFileName(), Path("run.kek"));
+  // The save re-read the fields: concentrations are in cm^-3 again.
+  EXPECT_EQ(form.State().ND1, 1e16);
+}
+
+TEST_F(FileCommandsTest, LoadingRightAfterStartAppendsTheStoredRowsAndRestoresTheInputs) {
+  WriteBytes(Path("run.kek"), DefaultRunFile(kStartupBlock));
+  FreshWindow w;
+  w.platform.Answer(Path("run.kek"));
+  w.c.NT2->trigger();
+  w.form.Results().Flush();
+
+  QStringList expected;
+  for (const QByteArray& row : ReferenceRows().mid(1)) expected.append(QString::fromLatin1(row));
+  EXPECT_EQ(Lines(*w.c.Memo1->document()), expected);  // 10.1 K to 700.0 K, no header
+  for (const QCPGraph* series : w.form.Results().Series()) EXPECT_EQ(series->data()->size(), 6900);
+  EXPECT_EQ(Utf8(w.c.Edit5->text()), "電子");
+  EXPECT_EQ(Utf8(w.c.Edit8->text()), "n型");
+  EXPECT_EQ(w.form.State().PaneMode, engine::PaneMemo);
+  EXPECT_EQ(w.form.State().Temp, 700.0);
+  EXPECT_EQ(w.form.State().Iteration, 6901);
+  EXPECT_EQ(w.form.State().ND1, 1e16);
+  EXPECT_TRUE(w.c.RadioButton1->isChecked());
+  EXPECT_EQ(Utf8(w.c.Edit1->text()), "39");
+  EXPECT_EQ(Utf8(w.c.ComboBox1->currentText()), "1E16");
+  for (QLineEdit* e : {w.c.Edit2, w.c.Edit3, w.c.Edit4}) EXPECT_EQ(Utf8(e->text()), "設定なし");
+  ASSERT_EQ(w.platform.Boxes().size(), 1u);
+  EXPECT_EQ(Utf8(w.platform.Boxes()[0].text), "読み込み完了しました");
+  EXPECT_EQ(Utf8(w.platform.Dialogs()[0].setup.filter), "実行結果ファイル(*.kek）|*.kek");
+}
+
+TEST_F(FileCommandsTest, TwoSavesGiveTwoBlocksAndTheLoadReadsTheFirst) {
+  DefaultRunInMemoPane();
+  platform.Answer(Path("once.kek"));
+  c.NT1->trigger();
+  c.Edit1->setText(QStringLiteral("40"));
+  platform.Answer(Path("twice.kek"));
+  c.NT1->trigger();
+  ASSERT_EQ(platform.Dialogs().size(), 2u);
+  EXPECT_EQ(platform.Dialogs()[1].setup.fileName, Path("once.kek"));
+
+  const QList<QByteArray> second = {"40", "1E16", "0", "0", "0", "0", "0", "0", "1"};
+  EXPECT_EQ(FileBytes(Path("twice.kek")), DefaultRunFile(kStartupBlock + second));
+
+  FreshWindow w;
+  w.platform.Answer(Path("twice.kek"));
+  w.c.NT2->trigger();
+  EXPECT_EQ(Utf8(w.c.Edit1->text()), "39");
+  EXPECT_EQ(w.form.State().DeltaED1, 39);
+}
+
+TEST_F(FileCommandsTest, HandWrittenFilesWithSpacesAndTrailingTextLoad) {
+  // Result file: blanks before the numbers and a few characters after them on every line.
+  QList<QByteArray> lines = ReferenceRows();
+  for (QByteArray& row : lines) row = "  " + row.replace(' ', "   ") + " K";
+  lines.prepend(Fixture("result_header_line.sjis"));
+  lines += {" 39 meV", "\t1e16 cm-3", "0", "0", "45 x", "0", "0", "0", "  1 ドナー"};
+  QByteArray kek = lines.join("\r\n");
+  kek.replace("ドナー", "\x83\x68\x83\x69\x81\x5b");  // the same word in Shift-JIS
+  WriteBytes(Path("hand.kek"), kek);
+  platform.Answer(Path("hand.kek"));
+  c.NT2->trigger();
+  form.Results().Flush();
+  const QStringList memo = Lines(*c.Memo1->document());
+  ASSERT_EQ(memo.size(), 6900);
+  EXPECT_EQ(memo.front(), QString::fromLatin1(ReferenceRows()[1]));
+  EXPECT_EQ(memo.back(), QString::fromLatin1(ReferenceRows().back()));
+  EXPECT_EQ(Utf8(c.Edit1->text()), "39");
+  EXPECT_EQ(Utf8(c.Edit2->text()), "設定なし");  // an energy without its concentration
+
+  // Parameter file: the fixture with comments, tabs, blank lines and extra lines.
+  WriteBytes(Path("hand.ke9"), Fixture("hand_written.ke9"));
+  platform.Answer(Path("hand.ke9"));
+  c.N982->trigger();
+  EXPECT_EQ(form.State().ConditionType, engine::DonorOnly);
+  EXPECT_EQ(Utf8(c.Edit1->text()), "39");
+  EXPECT_EQ(Utf8(c.ComboBox1->currentText()), "1E16");
+  EXPECT_EQ(Utf8(LastBox().text), "読み込み完了しました");
+}
+
+TEST_F(FileCommandsTest, AcceptorOnlyParameterFileSavesAndLoadsWithRecomputation) {
+  c.RadioButton2->setChecked(true);  // "アクセプタ1個の時", no run
+  platform.Answer(Path("acceptor.ke9"));
+  c.N981->trigger();
+  EXPECT_EQ(FileBytes(Path("acceptor.ke9")), Fixture("acceptor_only.ke9"));
+  ASSERT_EQ(platform.Dialogs().size(), 1u);
+  EXPECT_EQ(Utf8(platform.Dialogs()[0].setup.filter), "98系用結果ファイル(*.ke9）|*.ke9");
+  EXPECT_TRUE(platform.Dialogs()[0].setup.overwritePrompt);
+  EXPECT_EQ(Utf8(LastBox().text), "保存終了しました");
+  EXPECT_EQ(Lines(*c.Memo3->document()).join(QLatin1Char(',')),
+            QStringLiteral("0,0,0,0,45,1E16,0,0,6"));
+
+  FreshWindow w;
+  w.platform.Answer(Path("acceptor.ke9"));
+  w.c.N982->trigger();
+  w.form.Results().Flush();
+  EXPECT_TRUE(w.c.RadioButton2->isChecked());
+  EXPECT_EQ(w.form.State().ConditionChosen, 1.0);  // its preset ran
+  EXPECT_EQ(Utf8(w.c.Edit2->text()), "45");
+  EXPECT_EQ(Utf8(w.c.ComboBox2->currentText()), "1E16");
+  for (QLineEdit* e : {w.c.Edit1, w.c.Edit3, w.c.Edit4}) EXPECT_EQ(Utf8(e->text()), "設定なし");
+  for (QComboBox* b : {w.c.ComboBox1, w.c.ComboBox3, w.c.ComboBox4})
+    EXPECT_EQ(Utf8(b->currentText()), "設定なし");
+  // Recomputed into the memo pane (the NT family), without a run's bookkeeping.
+  EXPECT_EQ(w.form.State().PaneMode, engine::PaneMemo);
+  EXPECT_EQ(Lines(*w.c.Memo1->document()).size(), 6902);
+  for (const QCPGraph* series : w.form.Results().Series()) EXPECT_EQ(series->data()->size(), 6901);
+  EXPECT_EQ(Utf8(w.c.Edit8->text()), "p型");
+  EXPECT_EQ(w.form.State().NA1, 1e16);  // back in cm^-3
+  EXPECT_EQ(w.form.State().RunCount, 0);
+  ASSERT_EQ(w.platform.Boxes().size(), 1u);
+  EXPECT_EQ(Utf8(w.platform.Boxes()[0].text), "読み込み完了しました");
+  EXPECT_EQ(Utf8(w.platform.Dialogs()[0].setup.filter), "98系用実行結果ファイル(*.ke9)|*.ke9");
+}
+
+TEST_F(FileCommandsTest, ParameterSaveRightAfterStartIsRefusedWithoutADialog) {
+  c.N981->trigger();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"実行していないから保存できません"});
+  EXPECT_EQ(Utf8(LastBox().title), "注意");
+  EXPECT_TRUE(platform.Dialogs().empty());
+}
+
+TEST_F(FileCommandsTest, ParameterFileOfAnUnknownTypeChangesNoButtonAndBlocksTheNextSave) {
+  WriteBytes(Path("seven.ke9"), "39\r\n1E16\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n7\r\n");
+  platform.Answer(Path("seven.ke9"));
+  c.N982->trigger();
+  EXPECT_EQ(form.State().ConditionType, 7);
+  EXPECT_TRUE(c.RadioButton1->isChecked());
+  EXPECT_EQ(Lines(*c.Memo1->document()).size(), 6902);
+  platform.ClearLog();
+  c.N981->trigger();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"実行していないから保存できません"});
+}
+
+// Each malformed file is refused whole: one error box naming the file and its line, and the
+// window as it was, results, inputs and state alike.
+TEST_F(FileCommandsTest, MalformedFilesAreRefusedBeforeAnythingChanges) {
+  const QByteArray good = DefaultRunFile(kStartupBlock);
+  QList<QByteArray> withText = good.split('\n');
+  withText[4] = "10.3 1.1 abc 0\r";
+  QList<QByteArray> zeroRow = good.split('\n');
+  zeroRow[6900] = "0.0 1.0 1 1\r";
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* where;  // a part of the message
+  };
+  const Case cases[] = {
+      {"short.kek", good.left(good.indexOf("10.5 ")), "行で終わって"},
+      {"no-block.kek", DefaultRunFile({"39", "1E16"}), "行で終わって"},
+      {"text.kek", withText.join('\n'), "5 行目"},
+      {"zero.kek", zeroRow.join('\n'), "6901 行目"},
+      {"long.kek", QByteArray(600, 'x') + "\r\n" + good, "1 行目"},
+      {"short.ke9", "39\r\n1E16\r\n", "行で終わって"},
+      {"text.ke9", "39\r\n1E16\r\n0\r\nzero\r\n0\r\n0\r\n0\r\n0\r\n1\r\n", "4 行目"},
+      {"rest.ke9", "39 " + QByteArray(60, '-') + "\r\n1E16\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n",
+       "1 行目"},
+  };
+  DefaultRunInMemoPane();
+  c.Edit3->setText(QStringLiteral("typed"));
+  const Snapshot before = Take(form);
+  for (const Case& k : cases) {
+    WriteBytes(Path(k.name), k.bytes);
+    platform.ClearLog();
+    platform.Answer(Path(k.name));
+    (QByteArray(k.name).endsWith("kek") ? c.NT2 : c.N982)->trigger();
+    ASSERT_EQ(platform.Boxes().size(), 1u) << k.name;
+    EXPECT_EQ(Utf8(LastBox().title), "エラー") << k.name;
+    EXPECT_TRUE(LastBox().text.contains(Path(k.name))) << Utf8(LastBox().text);
+    EXPECT_TRUE(LastBox().text.contains(QString::fromUtf8(k.where))) << Utf8(LastBox().text);
+    EXPECT_TRUE(Take(form) == before) << k.name;
+    EXPECT_EQ(form.LastFileName(), Path(k.name));
+  }
+  // A parameter file that cannot be opened is refused the same way.
+  platform.ClearLog();
+  platform.Answer(Path("missing.ke9"));
+  c.N982->trigger();
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{Utf8("ファイル " + Path("missing.ke9") + " は開けません")});
+  EXPECT_TRUE(Take(form) == before);
+}
+
+TEST_F(FileCommandsTest, ARefusedFileLeavesTheChosenPaneAsItWas) {
+  // Right after start: no pane chosen (PaneMode 0), the memo pane shown.
+  WriteBytes(Path("short.ke9"), "39\r\n");
+  const Snapshot before = Take(form);
+  platform.Answer(Path("short.ke9"));
+  c.N982->trigger();
+  EXPECT_TRUE(Take(form) == before);
+  EXPECT_EQ(c.RichEdit1->toPlainText().left(2), QStringLiteral("温度"));  // not cleared
+}
+
+TEST_F(FileCommandsTest, CancelledDialogsWriteNothingAndStillReportCompletion) {
+  DefaultRunInMemoPane();
+  form.LastFileName() = Path("earlier.kek");
+  const int memoLines = static_cast<int>(Lines(*c.Memo1->document()).size());
+
+  platform.Answer(CancelledDialog{});
+  c.NT1->trigger();  // the block goes to the memo pane all the same
+  EXPECT_EQ(Lines(*c.Memo1->document()).size(), memoLines + 9);
+  platform.Answer(CancelledDialog{});
+  c.N981->trigger();
+  platform.Answer(CancelledDialog{});
+  c.Close1->trigger();
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"保存終了しました", "保存終了しました", "保存終了しました"}));
+  EXPECT_EQ(form.LastFileName(), Path("earlier.kek"));
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+  platform.ClearLog();
+  const Snapshot beforeNtLoad = Take(form);
+  platform.Answer(CancelledDialog{});
+  c.NT2->trigger();
+  EXPECT_TRUE(Take(form) == beforeNtLoad);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"読み込み完了しました"});
+
+  // The parameter load has cleared the results before its dialog.
+  c.Edit1->setText(QStringLiteral("41"));
+  platform.ClearLog();
+  platform.Answer(CancelledDialog{});
+  c.N982->trigger();
+  EXPECT_EQ(Lines(*c.Memo1->document()), QStringList{ui::kResultHeaderLine});
+  EXPECT_EQ(Lines(*c.RichEdit1->document()), QStringList{ui::kResultHeaderLine});
+  EXPECT_EQ(form.Results().Series()[0]->data()->size(), 0);
+  EXPECT_EQ(c.Edit5->text(), ui::kUnjudged);
+  EXPECT_EQ(Utf8(c.Edit1->text()), "41");
+  EXPECT_EQ(form.State().Nt, 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"読み込み完了しました"});
+  EXPECT_EQ(platform.Dialogs()[0].setup.fileName, Path("earlier.kek"));
+}
+
+TEST_F(FileCommandsTest, AFileThatCannotBeOpenedAsksRetryOrCancel) {
+  WriteBytes(Path("run.kek"), DefaultRunFile(kStartupBlock));
+  platform.Answer(Path("missing.kek"));
+  platform.Answer(MessageResult::Retry);
+  platform.Answer(Path("run.kek"));
+  c.NT2->trigger();
+  ASSERT_EQ(platform.Dialogs().size(), 2u);
+  EXPECT_EQ(platform.Dialogs()[1].setup.fileName, Path("missing.kek"));  // proposed again
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{Utf8("ファイル " + Path("missing.kek") + " は開けません"),
+                                      "読み込み完了しました"}));
+  EXPECT_EQ(platform.Boxes()[0].buttons, MessageButtons::RetryCancel);
+  EXPECT_EQ(Utf8(platform.Boxes()[0].title), "エラー");
+  EXPECT_EQ(form.Results().Series()[0]->data()->size(), 6900);
+
+  platform.ClearLog();
+  const Snapshot before = Take(form);
+  platform.Answer(Path("missing.kek"));
+  platform.Answer(MessageResult::Cancel);
+  c.NT2->trigger();
+  EXPECT_EQ(BoxTexts().back(), "読み込み完了しました");
+  EXPECT_TRUE(Take(form) == before);
+  EXPECT_EQ(form.LastFileName(), Path("missing.kek"));
+}
+
+TEST_F(FileCommandsTest, ResultFileLoadFollowsTheOperatingSystemFamily) {
+  WriteBytes(Path("run.kek"), DefaultRunFile(kStartupBlock));
+  struct Case {
+    OsVersion os;
+    bool refused;
+    int paneMode;   // afterwards
+    bool richRows;  // rows only, into the rich pane
+  };
+  const Case cases[] = {
+      {{true, 0}, true, engine::PaneRich, false},  {{true, 1}, true, engine::PaneNone, false},
+      {{true, 3}, true, engine::PaneNone, false},  {{false, 2}, false, engine::PaneNone, true},
+      {{true, 2}, false, engine::PaneMemo, false},
+  };
+  for (const Case& k : cases) {
+    FreshWindow w;
+    w.platform.SetOsVersion(k.os);
+    if (!k.refused) w.platform.Answer(Path("run.kek"));
+    w.c.NT2->trigger();
+    w.form.Results().Flush();
+    const std::string id = std::to_string(k.os.platformId) + (k.os.ok ? "" : " failed");
+    ASSERT_EQ(w.platform.Boxes().size(), 1u) << id;
+    EXPECT_EQ(Utf8(w.platform.Boxes()[0].text),
+              k.refused ? "windowsNT系以外では読み込めません" : "読み込み完了しました")
+        << id;
+    EXPECT_EQ(w.form.State().PaneMode, k.paneMode) << id;
+    EXPECT_EQ(w.c.RichEdit1->isHidden(), k.paneMode != engine::PaneRich) << id;
+    EXPECT_EQ(Lines(*w.c.RichEdit1->document()).size(), k.richRows ? 6901 : 1) << id;
+    EXPECT_EQ(w.form.Results().Series()[0]->data()->size(), k.refused ? 0 : 6900) << id;
+    // The rows-only load reads no block: the inputs stay as they were.
+    EXPECT_EQ(w.c.Edit3->text().isEmpty(), k.refused || k.richRows) << id;
+  }
+}
+
+TEST_F(FileCommandsTest, ParameterFileLoadChoosesThePaneByOperatingSystemFamily) {
+  WriteBytes(Path("acceptor.ke9"), Fixture("acceptor_only.ke9"));
+  struct Case {
+    OsVersion os;
+    int paneMode;  // afterwards; -1: refused
+  };
+  const Case cases[] = {{{true, 0}, engine::PaneRich},
+                        {{true, 1}, engine::PaneRich},
+                        {{true, 2}, engine::PaneMemo},
+                        {{true, 3}, -1},
+                        {{false, 0}, engine::PaneNone}};
+  for (const Case& k : cases) {
+    FreshWindow w;
+    w.c.Memo1->setPlainText(QStringLiteral("old rows"));
+    w.platform.SetOsVersion(k.os);
+    if (k.paneMode >= 0) w.platform.Answer(Path("acceptor.ke9"));
+    w.c.N982->trigger();
+    w.form.Results().Flush();
+    const std::string id = std::to_string(k.os.platformId) + (k.os.ok ? "" : " failed");
+    ASSERT_EQ(w.platform.Boxes().size(), 1u) << id;
+    if (k.paneMode < 0) {
+      EXPECT_EQ(Utf8(w.platform.Boxes()[0].text), "windows以外では読み込めません");
+      EXPECT_EQ(Utf8(w.platform.Boxes()[0].title), "エラー");
+      EXPECT_EQ(Lines(*w.c.Memo1->document()), QStringList{ui::kResultHeaderLine});  // cleared
+      EXPECT_TRUE(w.platform.Dialogs().empty());
+      continue;
+    }
+    EXPECT_EQ(w.form.State().PaneMode, k.paneMode) << id;
+    const bool rich = k.paneMode == engine::PaneRich;
+    EXPECT_EQ(Lines(*(rich ? w.c.RichEdit1->document() : w.c.Memo1->document())).size(), 6902)
+        << id;
+    EXPECT_EQ(Lines(*(rich ? w.c.Memo1->document() : w.c.RichEdit1->document())).size(), 1) << id;
+    EXPECT_EQ(w.c.RichEdit1->isHidden(), !rich) << id;
+  }
+}
+
+TEST_F(FileCommandsTest, TextExportProposesLastFileNameOnlyForAPaneOfMoreThanOneLine) {
+  // Right after start: PaneMode 0 writes the rich pane, which holds one line.
+  form.LastFileName() = Path("before.kek");
+  platform.Answer(Path("start.txt"));
+  c.Close1->trigger();
+  ASSERT_EQ(platform.Dialogs().size(), 1u);
+  EXPECT_EQ(platform.Dialogs()[0].setup.fileName, QString());
+  EXPECT_FALSE(platform.Dialogs()[0].setup.overwritePrompt);
+  EXPECT_EQ(Utf8(platform.Dialogs()[0].setup.filter), "テキストファイル(*.txt)|*.txt");
+  const QByteArray rtf = FileBytes(Path("start.txt"));
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\ansicpg932"));
+
+  DefaultRunInMemoPane();
+  platform.Answer(Path("rows.txt"));
+  c.Close1->trigger();
+  EXPECT_EQ(platform.Dialogs()[0].setup.fileName, Path("start.txt"));
+  EXPECT_TRUE(platform.Dialogs()[0].setup.overwritePrompt);
+  EXPECT_EQ(FileBytes(Path("rows.txt")), DefaultRunFile({}));  // no line end after the last row
+
+  // A pane of one line keeps the dialog's own name, and the prompt stays on.
+  c.Button5->click();
+  form.LastFileName() = Path("other.kek");
+  platform.ClearLog();
+  platform.Answer(Path("header.txt"));
+  c.Close1->trigger();
+  EXPECT_EQ(platform.Dialogs()[0].setup.fileName, Path("rows.txt"));
+  EXPECT_TRUE(platform.Dialogs()[0].setup.overwritePrompt);
+  EXPECT_EQ(FileBytes(Path("header.txt")), Fixture("result_header_line.sjis"));
+}
+
+TEST_F(FileCommandsTest, ResultSaveInTheRichPaneStateWritesRichTextWithoutABlock) {
+  c.Button1->click();  // a run right after start uses the rich pane
+  platform.ClearLog();
+  platform.Answer(Path("rich.kek"));
+  c.NT1->trigger();
+  EXPECT_EQ(platform.Dialogs()[0].setup.fileName, QString());  // no name proposed here
+  EXPECT_FALSE(platform.Dialogs()[0].setup.overwritePrompt);
+  const QByteArray rtf = FileBytes(Path("rich.kek"));
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+  EXPECT_TRUE(rtf.endsWith(ReferenceRows().back() + "\\par\r\n}\r\n"));  // the rows, no block
+  EXPECT_EQ(Lines(*c.Memo1->document()).mid(1),
+            (QStringList{"39", "1E16", "0", "0", "0", "0", "0", "0", "1"}));
+}
+
+TEST_F(FileCommandsTest, TextShiftJisCannotHoldRefusesTheSaveNamingItsLine) {
+  DefaultRunInMemoPane();
+  QTextCursor cursor(c.Memo1->document()->findBlockByNumber(2));
+  cursor.insertText(QStringLiteral("\U0001F600"));
+  const QList<QAction*> commands = {c.NT1, c.Close1};
+  for (QAction* command : commands) {
+    platform.ClearLog();
+    command->trigger();
+    ASSERT_EQ(platform.Boxes().size(), 1u);
+    EXPECT_EQ(Utf8(LastBox().title), "注意");
+    EXPECT_TRUE(LastBox().text.contains(QStringLiteral("3 行目"))) << Utf8(LastBox().text);
+    EXPECT_TRUE(platform.Dialogs().empty());
+  }
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(FileCommandsTest, AFileThatCannotBeCreatedEndsTheSaveThroughTheExceptionDisplay) {
+  DefaultRunInMemoPane();
+  const QString path = Path("no-such-folder/run.kek");
+  platform.Answer(path);
+  c.NT1->trigger();
+  ASSERT_EQ(platform.Boxes().size(), 1u);
+  EXPECT_TRUE(LastBox().isException);
+  EXPECT_EQ(LastBox().text, QStringLiteral("ファイル %1 を作成できません").arg(path));
+  EXPECT_EQ(form.LastFileName(), path);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The file menu: the NT result file, the 98 parameter file and the text export. Each command
+// reads the window, makes its calls into the file layer and the engine, and reports through
+// the platform's message boxes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/platform.h"
+
+class QTextDocument;
+
+namespace ui {
+
+class TForm1;
+
+// A pane's lines: each paragraph one line (a soft line break starts a new one), an empty
+// last line not counted.
+QStringList PaneLines(const QTextDocument& pane);
+
+// What the three command classes share: the window, the dialogs with LastFileName, messages.
+class FileCommand {
+ protected:
+  explicit FileCommand(TForm1& form) : form_(form) {}
+
+  // Shows the dialog; a confirmed name becomes LastFileName and the dialog's own name.
+  std::optional<QString> ChooseOpen(platform::FileDialogSetup& dialog);
+  std::optional<QString> ChooseSave(platform::FileDialogSetup& dialog);
+  platform::MessageResult Tell(const QString& text, const char* title,
+                               platform::MessageButtons buttons = platform::MessageButtons::Ok);
+  // The bytes of a pane as its file holds them: the memo pane as plain Shift-JIS text, the
+  // rich pane as a Rich Text Format document. Text Shift-JIS cannot hold refuses the save
+  // with a caution naming its line, and gives nothing.
+  std::optional<QByteArray> PaneFileBytes(bool memoPane);
+
+  TForm1& form_;
+};
+
+// "NT系用保存" and "NT系用読み込み".
+class ResultFileCommands : public FileCommand {
+ public:
+  explicit ResultFileCommands(TForm1& form) : FileCommand(form) {}
+  void Save();  // NT1Click
+  void Load();  // NT2Click
+};
+
+// "98系用保存" and "98系用読み込み".
+class ParameterFileCommands : public FileCommand {
+ public:
+  explicit ParameterFileCommands(TForm1& form) : FileCommand(form) {}
+  void Save();  // N981Click
+  void Load();  // N982Click
+
+ private:
+  void ClearForLoad();
+};
+
+// "Textで保存".
+class TextExport : public FileCommand {
+ public:
+  explicit TextExport(TForm1& form) : FileCommand(form) {}
+  void Save();  // Close1Click
+};
+
+struct FileCommands {
+  explicit FileCommands(TForm1& form) : resultFile(form), parameterFile(form), text(form) {}
+  ResultFileCommands resultFile;
+  ParameterFileCommands parameterFile;
+  TextExport text;
+};
+
+}  // namespace ui
