@@ -1,0 +1,48 @@
+// Click Run to the completion message in a shown window, default range, and the memory a
+// run leaves behind.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <fstream>
+#include <string>
+
+#include "platform/scripted_platform.h"
+#include "ui/tform1.h"
+#include "ui_tform1.h"
+
+namespace {
+
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stod(line.substr(6)) / 1024.0;
+    }
+  }
+  return 0;
+}
+
+// Arg: PaneMode of the run (1 the rich pane as after start, 2 the memo pane).
+void BM_ClickRunToCompletion(benchmark::State& st) {
+  platform::ScriptedPlatform platform;  // the completion box is acknowledged at once
+  ui::TForm1 form(platform);
+  form.show();
+  QApplication::processEvents();
+  if (st.range(0) == engine::PaneMemo) {
+    form.Controls().RadioButton8->setChecked(true);
+  }
+  for (auto _ : st) {
+    form.Controls().Button1->click();  // returns after the completion message
+  }
+  QApplication::processEvents();
+  st.counters["rss_MB"] = ResidentMegabytes();
+}
+BENCHMARK(BM_ClickRunToCompletion)
+    ->Arg(engine::PaneRich)
+    ->Arg(engine::PaneMemo)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
