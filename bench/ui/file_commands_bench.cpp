@@ -79,21 +79,9 @@ BENCHMARK(BM_LoadDefaultRunResultFile)->Unit(benchmark::kMillisecond)->UseRealTi
 // "NT系用保存"), and the text export of the rich pane after a run right after start.
 void BM_Save(benchmark::State& st) {
   Window w;
-  QAction* command = nullptr;
-  switch (st.range(0)) {
-    case 0:
-      command = w.c.NT1;
-      break;
-    case 1:
-      command = w.c.N981;
-      break;
-    case 2:
-      command = w.c.Close1;
-      break;
-    default:
-      command = w.c.Close1;
-      break;
-  }
+  // "NT系用保存", "98系用保存", "Textで保存" of the memo pane, of the rich pane.
+  QAction* const commands[] = {w.c.NT1, w.c.N981, w.c.Close1, w.c.Close1};
+  QAction* command = commands[st.range(0)];
   if (st.range(0) == 3) {
     w.c.Button1->click();  // no operating-system choice: the rows go to the rich pane
     w.form.Results().Flush();
