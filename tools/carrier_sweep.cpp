@@ -204,6 +204,13 @@ void WriteResultFile(const std::string& fileName, engine::CalcState& state,
   files::WritePaneText(QString::fromLocal8Bit(fileName.c_str()), rows);
 }
 
+// The message after the rows written so far; the exit status.
+int Report(const std::exception& e, int status) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", e.what());
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,30 +231,16 @@ int main(int argc, char** argv) {
   try {
     fields = options.parameterFile ? RunFromParameterFile(state, options, sink)
                                    : RunFromFields(state, options, sink);
-  } catch (const Rejected& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return kExitRejected;
-  } catch (const engine::ConversionError& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.what());
-    return kExitRejected;
-  } catch (const files::FileError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return kExitRejected;
   } catch (const engine::ArithmeticError& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.what());
-    return kExitArithmetic;
+    return Report(e, kExitArithmetic);
+  } catch (const std::runtime_error& e) {  // Rejected, ConversionError, FileError
+    return Report(e, kExitRejected);
   }
   if (options.output) {
     try {
       WriteResultFile(*options.output, state, fields, std::move(rows));
-    } catch (const engine::ConversionError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return kExitOutputFile;
-    } catch (const files::FileError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return kExitOutputFile;
+    } catch (const std::runtime_error& e) {  // ConversionError, FileError
+      return Report(e, kExitOutputFile);
     }
   }
   return 0;
