@@ -176,12 +176,31 @@ TEST_F(FileCommandsTest, LoadingRightAfterStartAppendsTheStoredRowsAndRestoresTh
   EXPECT_EQ(w.form.State().Iteration, 6901);
   EXPECT_EQ(w.form.State().ND1, 1e16);
   EXPECT_TRUE(w.c.RadioButton1->isChecked());
+  EXPECT_EQ(w.form.State().ConditionChosen, 0.0);  // already selected: no preset ran
   EXPECT_EQ(Utf8(w.c.Edit1->text()), "39");
   EXPECT_EQ(Utf8(w.c.ComboBox1->currentText()), "1E16");
   for (QLineEdit* e : {w.c.Edit2, w.c.Edit3, w.c.Edit4}) EXPECT_EQ(Utf8(e->text()), "設定なし");
   ASSERT_EQ(w.platform.Boxes().size(), 1u);
   EXPECT_EQ(Utf8(w.platform.Boxes()[0].text), "読み込み完了しました");
   EXPECT_EQ(Utf8(w.platform.Dialogs()[0].setup.filter), "実行結果ファイル(*.kek）|*.kek");
+}
+
+TEST_F(FileCommandsTest, LoadingAfterARunAppendsToWhatThePanesAndChartsHold) {
+  WriteBytes(Path("run.kek"), DefaultRunFile(kStartupBlock));
+  for (const bool memoRun : {true, false}) {
+    FreshWindow w;
+    if (memoRun) w.c.RadioButton8->setChecked(true);
+    w.c.Button1->click();  // without the NT choice the run fills the rich pane
+    w.platform.Answer(Path("run.kek"));
+    w.c.NT2->trigger();
+    w.form.Results().Flush();
+    const QStringList memo = Lines(*w.c.Memo1->document());
+    ASSERT_EQ(memo.size(), memoRun ? 1 + 6901 + 6900 : 1 + 6900) << memoRun;
+    EXPECT_EQ(memo.front(), ui::kResultHeaderLine);
+    EXPECT_EQ(memo[memoRun ? 6902 : 1], QString::fromLatin1(ReferenceRows()[1]));
+    EXPECT_FALSE(w.c.Memo1->isHidden());
+    EXPECT_EQ(w.form.Results().Series()[4]->data()->size(), 6901 + 6900);
+  }
 }
 
 TEST_F(FileCommandsTest, TwoSavesGiveTwoBlocksAndTheLoadReadsTheFirst) {
