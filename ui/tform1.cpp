@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QPalette>
 
+#include "ui/chart_explorer.h"
 #include "ui/file_commands.h"
 #include "ui/panels.h"
 #include "ui/result_view.h"
@@ -22,6 +23,7 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
   panels_ = std::make_unique<Panels>(*ui_->Panel1, *ui_->Panel2, *ui_->Panel3);
   run_ = std::make_unique<RunCommand>(*ui_, state_, *results_, platform_, this);
   files_ = std::make_unique<FileCommands>(*this);
+  charts_ = std::make_unique<ChartExplorers>(*this);
   ConnectHandlers();
 }
 

@@ -20,6 +20,7 @@ class QRadioButton;
 
 namespace ui {
 
+class ChartExplorers;
 class Panels;
 class ResultView;
 class RunCommand;
@@ -97,6 +98,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<Panels> panels_;
   std::unique_ptr<RunCommand> run_;
   std::unique_ptr<FileCommands> files_;
+  std::unique_ptr<ChartExplorers> charts_;
 };
 
 }  // namespace ui

@@ -1,0 +1,232 @@
+#include "ui/chart_explorer.h"
+
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QToolTip>
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/number_text.h"
+#include "ui/charts.h"
+#include "ui/tform1.h"
+#include "ui_tform1.h"
+
+namespace ui {
+
+namespace {
+
+struct SeriesReadout {
+  const char* series;  // graph name
+  const char* label;
+  bool density;  // m^-3 in the general number text; otherwise a Fermi level in eV
+};
+
+constexpr SeriesReadout kReadouts[] = {
+    {"Series1", "電子密度 Nt", true},      {"Series2", "正孔密度 Pt", true},
+    {"Series4", "電子密度 Nt", true},      {"Series5", "正孔密度 Pt", true},
+    {"Series3", "フェルミ準位 Ef", false},
+};
+
+}  // namespace
+
+QString ReadoutText(const ChartPoint& point) {
+  const QString name = point.series->name();
+  const auto* readout =
+      std::find_if(std::begin(kReadouts), std::end(kReadouts),
+                   [&](const SeriesReadout& r) { return name == QLatin1String(r.series); });
+  if (readout == std::end(kReadouts)) {
+    throw std::logic_error("no read-out for series " + name.toStdString());
+  }
+  // The units and digits of the result rows: densities in m^-3, Ef with ten decimals.
+  const QString value =
+      readout->density
+          ? QString::fromStdString(engine::FormatGeneral(point.value)) + QStringLiteral(" m^-3")
+          : QString::number(point.value, 'f', 10) + QStringLiteral(" eV");
+  return QStringLiteral("%1 = %2\nT = %3 K, 1000/T = %4")
+      .arg(QString::fromUtf8(readout->label), value, QString::number(1000 / point.invTemp, 'f', 1),
+           QString::number(point.invTemp, 'g', 6));
+}
+
+ChartExplorer::ChartExplorer(QCustomPlot& chart, platform::IPlatform& platform, QWidget* owner)
+    : QObject(&chart),
+      chart_(chart),
+      platform_(platform),
+      owner_(owner),
+      menu_(new QMenu(&chart)),
+      pngDialog_{QStringLiteral("PNG 画像(*.png)|*.png"), QStringLiteral("png"), {}, true},
+      pdfDialog_{QStringLiteral("PDF 文書(*.pdf)|*.pdf"), QStringLiteral("pdf"), {}, true} {
+  setObjectName(chart.objectName() + QStringLiteral("Explorer"));
+  chart_.setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  chart_.axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+  chart_.axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+  chart_.installEventFilter(this);
+  connect(&chart_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+      Guarded([this] { ResetRange(); });
+    }
+  });
+
+  const std::pair<QString, void (ChartExplorer::*)()> actions[] = {
+      {QStringLiteral("PNG で保存..."), &ChartExplorer::SavePng},
+      {QStringLiteral("PDF で保存..."), &ChartExplorer::SavePdf},
+      {QStringLiteral("画像をクリップボードにコピー"), &ChartExplorer::CopyImage},
+      {QStringLiteral("表示範囲を元に戻す"), &ChartExplorer::ResetRange},
+  };
+  for (const auto& [text, command] : actions) {
+    if (command == &ChartExplorer::ResetRange) {
+      menu_->addSeparator();
+    }
+    connect(menu_->addAction(text), &QAction::triggered, this,
+            [this, command] { Guarded([this, command] { (this->*command)(); }); });
+  }
+  chart_.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&chart_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { menu_->popup(chart_.mapToGlobal(at)); });
+}
+
+std::optional<ChartPoint> ChartExplorer::NearestPoint(QPointF position) const {
+  if (!QRectF(chart_.axisRect()->rect()).contains(position)) {
+    return std::nullopt;
+  }
+  std::optional<ChartPoint> nearest;
+  double best = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < chart_.graphCount(); ++i) {
+    const QCPGraph* graph = chart_.graph(i);
+    if (!graph->visible()) {
+      continue;
+    }
+    const QCPRange keys = graph->keyAxis()->range();
+    const QCPRange values = graph->valueAxis()->range();
+    const auto end = graph->data()->findEnd(keys.upper, false);
+    for (auto it = graph->data()->findBegin(keys.lower, false); it != end; ++it) {
+      // Only points in view. A logarithmic range is positive, so a density of 0, which has
+      // no place on that axis and is not drawn there, is never read out; the linear chart
+      // shows it.
+      if (!values.contains(it->value)) {
+        continue;
+      }
+      const QPointF at = graph->coordsToPixels(it->key, it->value);
+      const double dx = at.x() - position.x();
+      const double dy = at.y() - position.y();
+      const double distance = dx * dx + dy * dy;
+      if (distance < best) {
+        best = distance;
+        nearest = ChartPoint{graph, it->key, it->value};
+      }
+    }
+  }
+  return nearest;
+}
+
+bool ChartExplorer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &chart_ && event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    Guarded([&] { ShowReadout(help->pos(), help->globalPos()); });
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ChartExplorer::ShowReadout(QPointF position, QPoint global) {
+  const std::optional<ChartPoint> point = NearestPoint(position);
+  if (point) {
+    QToolTip::showText(global, ReadoutText(*point), &chart_);
+  } else {
+    QToolTip::hideText();
+  }
+}
+
+void ChartExplorer::ResetRange() {
+  RescaleToData(chart_);
+  chart_.replot();
+}
+
+void ChartExplorer::SavePng() { Export(pngDialog_, &ChartExplorer::PngBytes); }
+
+void ChartExplorer::SavePdf() { Export(pdfDialog_, &ChartExplorer::PdfBytes); }
+
+void ChartExplorer::CopyImage() {
+  QGuiApplication::clipboard()->setImage(
+      chart_.toPixmap(chart_.width(), chart_.height()).toImage());
+}
+
+void ChartExplorer::Export(platform::FileDialogSetup& dialog,
+                           QByteArray (ChartExplorer::*render)()) {
+  const std::optional<QString> name = platform_.SaveFileName(owner_, dialog);
+  if (!name) {
+    return;
+  }
+  dialog.fileName = *name;
+  const QByteArray bytes = (this->*render)();
+  // QSaveFile writes beside the target and renames over it on commit; a failure removes the
+  // temporary file and leaves an existing target as it was.
+  QSaveFile file(*name);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    platform_.ShowMessage(owner_,
+                          QStringLiteral("グラフを保存できませんでした。\n%1\n%2")
+                              .arg(QDir::toNativeSeparators(*name), file.errorString()),
+                          QStringLiteral("エラー"), platform::MessageButtons::Ok);
+  }
+}
+
+QByteArray ChartExplorer::PngBytes() {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!chart_.toPixmap(chart_.width(), chart_.height()).save(&buffer, "PNG")) {
+    throw std::runtime_error("PNG 画像を作成できませんでした");
+  }
+  return bytes;
+}
+
+QByteArray ChartExplorer::PdfBytes() {
+  // QCustomPlot::savePdf writes straight to the target; this is the same page into memory:
+  // one point per pixel, no margins, vector drawing.
+  const int width = chart_.width();
+  const int height = chart_.height();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QGuiApplication::applicationDisplayName());
+    if (const auto* title = chart_.findChild<QCPTextElement*>(QStringLiteral("Title"))) {
+      writer.setTitle(title->text());
+    }
+    QPageLayout page;
+    page.setMode(QPageLayout::FullPageMode);
+    page.setOrientation(QPageLayout::Portrait);
+    page.setMargins(QMarginsF(0, 0, 0, 0));
+    page.setPageSize(
+        QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer.setPageLayout(page);
+    QCPPainter painter;
+    if (!painter.begin(&writer)) {
+      throw std::runtime_error("PDF 文書を作成できませんでした");
+    }
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    painter.setWindow(0, 0, width, height);
+    chart_.toPainter(&painter, width, height);
+    painter.end();
+  }
+  return bytes;
+}
+
+ChartExplorers::ChartExplorers(TForm1& form)
+    : explorers_{new ChartExplorer(*form.Controls().Chart1, form.Platform(), &form),
+                 new ChartExplorer(*form.Controls().Chart3, form.Platform(), &form),
+                 new ChartExplorer(*form.Controls().Chart2, form.Platform(), &form)} {}
+
+}  // namespace ui
