@@ -1,4 +1,5 @@
 // Every text a user might type into a field the Run command reads, through the window.
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,6 +106,45 @@ TEST_F(BadInputTest, EveryFieldTheRunReadsGivesTheValueOrTheRightMessage) {
   EXPECT_EQ(Utf8(platform.Boxes()[0].text), "計算終了しました");
   EXPECT_EQ(form.State().RunCount, runs + 1);
   EXPECT_TRUE(c.Button1->isEnabled());
+}
+
+TEST_F(BadInputTest, EveryFieldTheSavesReadGivesTheValueOrTheRightMessage) {
+  Show();
+  c.RadioButton4->setChecked(true);  // every impurity field is read by a save
+  const std::vector<QWidget*> fields = {c.Edit1, c.ComboBox1, c.Edit3, c.ComboBox3,
+                                        c.Edit2, c.ComboBox2, c.Edit4, c.ComboBox4};
+  for (QAction* save : {c.NT1, c.N981}) {
+    for (QWidget* field : fields) {
+      const QString good = TextOf(field);
+      for (const Text& t : Texts()) {
+        SetText(field, t.text);
+        const std::string where = save->objectName().toStdString() + " " +
+                                  field->objectName().toStdString() + " '" + t.text.substr(0, 12) +
+                                  "'";
+        const Outcome expected = t.asLevelOrConcentration;
+        if (expected == Outcome::Completed) {
+          platform.Answer(platform::CancelledDialog{});
+        }
+        platform.ClearLog();
+        save->trigger();
+        ASSERT_EQ(platform.Boxes().size(), 1u) << where;
+        const platform::LoggedBox& box = platform.Boxes()[0];
+        if (expected == Outcome::Completed) {
+          EXPECT_EQ(platform.Dialogs().size(), 1u) << where;
+          EXPECT_EQ(Utf8(box.text), "保存終了しました") << where;
+        } else {
+          EXPECT_TRUE(platform.Dialogs().empty()) << where;
+          EXPECT_TRUE(box.isException) << where;
+          EXPECT_EQ(Utf8(box.text), expected == Outcome::Overflow
+                                        ? std::string("浮動小数点数のオーバーフロー")
+                                        : "'" + t.text + "' は浮動小数点数ではありません")
+              << where;
+        }
+        SetText(field, good.toStdString());
+      }
+    }
+  }
+  EXPECT_EQ(platform.PendingAnswers(), 0u);
 }
 
 }  // namespace
