@@ -83,11 +83,12 @@ ChartExplorer::ChartExplorer(QCustomPlot& chart, platform::IPlatform& platform, 
       {QStringLiteral("画像をクリップボードにコピー"), &ChartExplorer::CopyImage},
       {QStringLiteral("表示範囲を元に戻す"), &ChartExplorer::ResetRange},
   };
-  for (const auto& [text, command] : actions) {
+  for (const auto& action : actions) {
+    const auto command = action.second;
     if (command == &ChartExplorer::ResetRange) {
       menu_->addSeparator();
     }
-    connect(menu_->addAction(text), &QAction::triggered, this,
+    connect(menu_->addAction(action.first), &QAction::triggered, this,
             [this, command] { Guarded([this, command] { (this->*command)(); }); });
   }
   chart_.setContextMenuPolicy(Qt::CustomContextMenu);
