@@ -48,7 +48,8 @@ QString ReadoutText(const ChartPoint& point) {
   if (readout == std::end(kReadouts)) {
     throw std::logic_error("no read-out for series " + name.toStdString());
   }
-  // The units and digits of the result rows: densities in m^-3, Ef with ten decimals.
+  // The units and digits of the result rows: densities in m^-3, Ef with ten decimals, T to
+  // 0.1 K.
   const QString value =
       readout->density
           ? QString::fromStdString(engine::FormatGeneral(point.value)) + QStringLiteral(" m^-3")
