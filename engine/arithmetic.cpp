@@ -105,11 +105,14 @@ inline long double PowerOfTwo(int m) {
 
 bool FastExp(long double x, long double& result) {
   const ExpConstants& c = kExpConstants;
-  // Adding and taking off 1.5 * 2^63 rounds to an integer (nearest even); rintl would
-  // cost more than the rest of the function.
+  // Adding 1.5 * 2^63 rounds to an integer (nearest even) that then stands in the low bits
+  // of the significand; rintl and a conversion to int would cost more than the rest.
   constexpr long double kRoundingShift = 0x3p62L;
-  const long double kReal = (x * c.invLn2Scaled + kRoundingShift) - kRoundingShift;
-  const auto k = static_cast<std::int32_t>(kReal);
+  const long double shifted = x * c.invLn2Scaled + kRoundingShift;
+  const long double kReal = shifted - kRoundingShift;
+  std::uint64_t significand = 0;
+  std::memcpy(&significand, &shifted, sizeof significand);
+  const auto k = static_cast<std::int32_t>(static_cast<std::uint32_t>(significand));
 
   // r = x - k ln2/1024 as rHi + rLo; x - k*part1 is exact (Sterbenz), k*part2 is exact.
   const long double a = x - kReal * c.ln2Part1;
