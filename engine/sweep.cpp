@@ -16,10 +16,10 @@ constexpr double kTemperatureStep = 0.1;
 constexpr double kStopImbalance = 1e8;  // m^-3
 constexpr double kMaxPasses = 100;
 
-// Fast: the fault flags are looked at once per temperature. Careful: after every formula,
-// so that a fault is reported where it arises.
-// The effective densities of states do not depend on the Fermi level, so the fast solve
-// evaluates them once per temperature; the values are the same in every pass.
+// Fast: the fault flags are looked at once per temperature, and the effective densities of
+// states, which do not depend on the Fermi level, are evaluated in the first pass only (the
+// same values every pass). Careful: the flags after every formula, so that a fault is
+// reported where it arises.
 struct FastCheck {
   static constexpr bool kReuseDensitiesOfStates = true;
   static void After() {}
