@@ -1,5 +1,6 @@
 // The calculator: one window on the Qt platform layer.
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <cstring>
 
@@ -9,6 +10,11 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("carrier-calc"));
+  QIcon icon;
+  for (const char* size : {"32x32", "64x64", "128x128"}) {
+    icon.addFile(QStringLiteral(":/icons/%1/carrier-calc.png").arg(QLatin1String(size)));
+  }
+  QApplication::setWindowIcon(icon);
   platform::QtPlatform platform;
   int exitCode = 1;
   ui::RunGuarded(platform, nullptr, [&] {
