@@ -82,16 +82,15 @@ QStringList PaneLines(const QTextDocument& pane) {
 }
 
 std::optional<QString> FileCommand::ChooseOpen(platform::FileDialogSetup& dialog) {
-  std::optional<QString> name = form_.Platform().OpenFileName(&form_, dialog);
-  if (name) {
-    dialog.fileName = *name;
-    form_.LastFileName() = *name;
-  }
-  return name;
+  return Remember(form_.Platform().OpenFileName(&form_, dialog), dialog);
 }
 
 std::optional<QString> FileCommand::ChooseSave(platform::FileDialogSetup& dialog) {
-  std::optional<QString> name = form_.Platform().SaveFileName(&form_, dialog);
+  return Remember(form_.Platform().SaveFileName(&form_, dialog), dialog);
+}
+
+std::optional<QString> FileCommand::Remember(std::optional<QString> name,
+                                             platform::FileDialogSetup& dialog) {
   if (name) {
     dialog.fileName = *name;
     form_.LastFileName() = *name;

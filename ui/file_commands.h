@@ -27,6 +27,7 @@ class FileCommand {
   // Shows the dialog; a confirmed name becomes LastFileName and the dialog's own name.
   std::optional<QString> ChooseOpen(platform::FileDialogSetup& dialog);
   std::optional<QString> ChooseSave(platform::FileDialogSetup& dialog);
+  std::optional<QString> Remember(std::optional<QString> name, platform::FileDialogSetup& dialog);
   platform::MessageResult Tell(const QString& text, const char* title,
                                platform::MessageButtons buttons = platform::MessageButtons::Ok);
   // The bytes of a pane as its file holds them: the memo pane as plain Shift-JIS text, the
