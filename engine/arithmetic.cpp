@@ -30,8 +30,8 @@ const char* FaultMessage(ArithmeticFault fault) {
 // exp(x) = 2^m * 2^(j/1024) * exp(r) with |r| <= ln2/2048. The table entries and exp(r) are
 // carried as unevaluated sums of two extended values, which leaves the result within about
 // 2^-85 of the truth (relative); when that is too close to a rounding boundary of the 64-bit
-// significand to decide, the quadruple-precision path decides instead (about one call in
-// several thousand).
+// significand to decide, the quadruple-precision path decides instead (about one call in a
+// thousand in a sweep).
 
 constexpr int kTableBits = 10;
 constexpr int kTableSize = 1 << kTableBits;
