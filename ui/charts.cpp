@@ -57,8 +57,8 @@ QFont PixelFont(const char* family, int pixels, bool bold = false) {
 
 }  // namespace
 
-const std::array<ChartSpec, 3>& ChartSpecs() {
-  static const std::array<ChartSpec, 3> specs{{
+const std::array<ChartSettings, 3>& ChartSettingsTable() {
+  static const std::array<ChartSettings, 3> settings{{
       {"Chart1",
        QStringLiteral("電子密度、正孔密度の温度依存性"),
        QColor(255, 128, 192),
@@ -99,30 +99,30 @@ const std::array<ChartSpec, 3>& ChartSpecs() {
        QColor(0, 0, 255),
        {{"Series3", QColor(255, 255, 255)}}},
   }};
-  return specs;
+  return settings;
 }
 
-void SetUpChart(QCustomPlot& chart, const ChartSpec& spec) {
+void SetUpChart(QCustomPlot& chart, const ChartSettings& chartSettings) {
   chart.clearGraphs();
   chart.legend->setVisible(false);
 
   QLinearGradient gradient(0, 0, 0, 1);
   gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-  gradient.setColorAt(0, spec.gradientTop);
-  gradient.setColorAt(1, spec.gradientBottom);
+  gradient.setColorAt(0, chartSettings.gradientTop);
+  gradient.setColorAt(1, chartSettings.gradientBottom);
   chart.setBackground(QBrush(gradient));
-  if (spec.wall.isValid()) {
-    chart.axisRect()->setBackground(QBrush(spec.wall));
+  if (chartSettings.wall.isValid()) {
+    chart.axisRect()->setBackground(QBrush(chartSettings.wall));
   }
 
   if (chart.plotLayout()->rowCount() == 1) {
     chart.plotLayout()->insertRow(0);
   }
-  auto* title = new TitleBox(&chart, spec.title, spec.titleBox);
+  auto* title = new TitleBox(&chart, chartSettings.title, chartSettings.titleBox);
   title->setObjectName(QStringLiteral("Title"));
-  title->setFont(spec.titleFont != nullptr ? PixelFont(spec.titleFont, 12)
-                                           : PixelFont("IPAPGothic", 12, true));
-  title->setTextColor(spec.titleText);
+  title->setFont(chartSettings.titleFont != nullptr ? PixelFont(chartSettings.titleFont, 12)
+                                                    : PixelFont("IPAPGothic", 12, true));
+  title->setTextColor(chartSettings.titleText);
   chart.plotLayout()->addElement(0, 0, title);
 
   const QFont axisFont = PixelFont("IPAPMincho", 12);
@@ -132,9 +132,9 @@ void SetUpChart(QCustomPlot& chart, const ChartSpec& spec) {
     axis->setLabelColor(Qt::black);
     axis->setTickLabelColor(Qt::black);
   }
-  chart.xAxis->setLabel(spec.bottomTitle);
-  chart.yAxis->setLabel(spec.leftTitle);
-  switch (spec.leftFormat) {
+  chart.xAxis->setLabel(chartSettings.bottomTitle);
+  chart.yAxis->setLabel(chartSettings.leftTitle);
+  switch (chartSettings.leftFormat) {
     case LeftAxisFormat::Thousands:
       chart.yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ThousandsTicker));
       break;
@@ -144,12 +144,12 @@ void SetUpChart(QCustomPlot& chart, const ChartSpec& spec) {
     case LeftAxisFormat::Default:
       break;
   }
-  if (spec.logarithmic) {
+  if (chartSettings.logarithmic) {
     chart.yAxis->setScaleType(QCPAxis::stLogarithmic);
     chart.yAxis->setRange(1, 10);
   }
 
-  for (const SeriesSpec& series : spec.series) {
+  for (const SeriesSpec& series : chartSettings.series) {
     auto* graph = new SeriesGraph(chart.xAxis, chart.yAxis);
     graph->setName(QString::fromLatin1(series.name));
     graph->setPen(QPen(series.colour, 1));

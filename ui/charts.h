@@ -46,7 +46,7 @@ struct SeriesSpec {
   QColor colour;
 };
 
-struct ChartSpec {
+struct ChartSettings {
   const char* name;
   QString title;
   QColor titleBox;
@@ -63,10 +63,10 @@ struct ChartSpec {
 };
 
 // Chart1 (linear densities), Chart3 (logarithmic densities), Chart2 (Fermi level).
-const std::array<ChartSpec, 3>& ChartSpecs();
+const std::array<ChartSettings, 3>& ChartSettingsTable();
 
-// Applies a spec to an empty chart and adds its series as SeriesGraph.
-void SetUpChart(QCustomPlot& chart, const ChartSpec& spec);
+// Applies a chartSettings to an empty chart and adds its series as SeriesGraph.
+void SetUpChart(QCustomPlot& chart, const ChartSettings& chartSettings);
 
 // Scales both axes to the data. A logarithmic axis spans the positive values, but at most
 // 300 decades below the largest: a hole density that underflows to subnormals (1e-323)

@@ -30,10 +30,10 @@ void AppendPaneLine(QTextDocument& pane, const QString& line) {
 ResultView::ResultView(const ResultWidgets& widgets, const engine::CalcState& state,
                        platform::IPlatform& platform, QWidget* owner)
     : w_(widgets), state_(state), platform_(platform), owner_(owner) {
-  const auto& specs = ChartSpecs();
-  SetUpChart(*w_.linear, specs[0]);
-  SetUpChart(*w_.log, specs[1]);
-  SetUpChart(*w_.fermi, specs[2]);
+  const auto& settings = ChartSettingsTable();
+  SetUpChart(*w_.linear, settings[0]);
+  SetUpChart(*w_.log, settings[1]);
+  SetUpChart(*w_.fermi, settings[2]);
   series_ = {w_.linear->graph(0), w_.linear->graph(1), w_.log->graph(0), w_.log->graph(1),
              w_.fermi->graph(0)};
   // Rows are program output: an undo history of thousands of inserted lines is only memory.
