@@ -21,12 +21,12 @@ double InverseTemperature(double temp, const LegacyTextReader& reader, qsizetype
 
 }  // namespace
 
-QStringList ResultFileLines(std::span<const std::string> rows, const engine::CalcState& state) {
+QStringList ResultFileLines(std::span<const std::string> rows, const QStringList& block) {
   QStringList lines;
   lines.reserve(static_cast<qsizetype>(rows.size()) + 10);
   lines.append(QString::fromUtf8(engine::kResultHeaderLine));
   for (const std::string& row : rows) lines.append(QString::fromStdString(row));
-  lines.append(ParameterBlock(state));
+  lines.append(block);
   return lines;
 }
 

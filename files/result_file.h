@@ -37,8 +37,9 @@ enum class ResultFileScope {
 };
 
 // The lines of the file a save from the memo pane writes right after a run: the header
-// line (engine::kResultHeaderLine), the rows, and the parameter block of the state.
-QStringList ResultFileLines(std::span<const std::string> rows, const engine::CalcState& state);
+// line (engine::kResultHeaderLine), the rows, and the parameter block the save appended
+// (none when the condition type is not 1 to 6).
+QStringList ResultFileLines(std::span<const std::string> rows, const QStringList& block);
 
 // Reads by the fixed rule: skip the header line; 6900 times skip the rest of a line and read
 // Temp, Ef, Nt, Pt; then skip, eight block values each followed by a skip, and ConditionType

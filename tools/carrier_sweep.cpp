@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
@@ -18,6 +19,7 @@
 #include "files/file_error.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
+#include "files/result_file.h"
 
 namespace {
 
@@ -49,12 +51,12 @@ void PrintUsage(std::FILE* out) {
 
 class StdoutSink : public engine::ISweepSink {
  public:
-  explicit StdoutSink(QStringList* keep) : keep_(keep) {}
+  explicit StdoutSink(std::vector<std::string>* keep) : keep_(keep) {}
   void AppendResultRow(std::string_view row) override {
     std::fwrite(row.data(), 1, row.size(), stdout);
     std::fputc('\n', stdout);
     if (keep_ != nullptr) {
-      keep_->append(QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size())));
+      keep_->emplace_back(row);
     }
   }
   void PlotPoint(double, double, double, double) override {}
@@ -65,7 +67,7 @@ class StdoutSink : public engine::ISweepSink {
   void NotifyCompletion() override {}
 
  private:
-  QStringList* keep_;
+  std::vector<std::string>* keep_;
 };
 
 // A command line has no window: notices and pane choice have nothing to show.
@@ -196,12 +198,11 @@ engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Optio
 // What the window's save writes from the memo pane right after the run: the header, the
 // rows and the parameter block read back from the fields.
 void WriteResultFile(const std::string& fileName, engine::CalcState& state,
-                     const engine::ImpurityTexts& fields, QStringList rows) {
-  rows.prepend(QString::fromUtf8(engine::kResultHeaderLine));
-  if (engine::ReadParameterValues(state, fields)) {
-    rows.append(files::ParameterBlock(state));
-  }
-  files::WritePaneText(QString::fromLocal8Bit(fileName.c_str()), rows);
+                     const engine::ImpurityTexts& fields, const std::vector<std::string>& rows) {
+  const QStringList block =
+      engine::ReadParameterValues(state, fields) ? files::ParameterBlock(state) : QStringList{};
+  files::WritePaneText(QString::fromLocal8Bit(fileName.c_str()),
+                       files::ResultFileLines(rows, block));
 }
 
 // The message after the rows written so far; the exit status.
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::puts(engine::kResultHeaderLine);
-  QStringList rows;
+  std::vector<std::string> rows;
   StdoutSink sink(options.output ? &rows : nullptr);
   engine::ImpurityTexts fields;
   try {
@@ -238,7 +239,7 @@ int main(int argc, char** argv) {
   }
   if (options.output) {
     try {
-      WriteResultFile(*options.output, state, fields, std::move(rows));
+      WriteResultFile(*options.output, state, fields, rows);
     } catch (const std::runtime_error& e) {  // ConversionError, FileError
       return Report(e, kExitOutputFile);
     }

@@ -180,7 +180,7 @@ TEST(ResultFile, ToolLinesAreHeaderRowsAndBlock) {
   engine::CalcState state;
   files::ApplyParameters(kStartup, state);
   const std::vector<std::string> rows{"10.0 1 2 3", "10.1 1 2 3"};
-  EXPECT_EQ(files::ResultFileLines(rows, state),
+  EXPECT_EQ(files::ResultFileLines(rows, files::ParameterBlock(state)),
             (QStringList{QString::fromUtf8(engine::kResultHeaderLine), "10.0 1 2 3", "10.1 1 2 3",
                          "39", "1E16", "0", "0", "0", "0", "0", "0", "1"}));
 }
