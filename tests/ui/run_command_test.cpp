@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
+#include "ui/file_commands.h"
 #include "window_fixture.h"
 
 namespace {
@@ -26,10 +26,11 @@ using RunCommandTest = WindowTest;
 // The default inputs solved at exactly 300 K (the default sweep reaches 299.9999999999997).
 constexpr const char* kRowAtExactly300K = "300.0 0.9186616606 9.96855152148887E21 3828560976.73463";
 
+// The pane's lines as the file commands take them, for comparing with UTF-8 rows.
 std::vector<std::string> PaneLines(const QTextDocument& pane) {
   std::vector<std::string> lines;
-  for (QTextBlock b = pane.begin(); b.isValid(); b = b.next()) {
-    lines.push_back(b.text().toStdString());
+  for (const QString& line : ui::PaneLines(pane)) {
+    lines.push_back(line.toStdString());
   }
   return lines;
 }
