@@ -2,16 +2,18 @@
 
 #include <locale.h>
 
+#include <QIODevice>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "files/shift_jis.h"
-
 namespace files {
 namespace {
+
+// A device is read this much at a time: at most this much past the last value is taken.
+constexpr qint64 kChunk = 16 * 1024;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -28,104 +30,145 @@ bool Overflows(const char* first, const char* last) {
 
 }  // namespace
 
-LegacyTextReader::LegacyTextReader(QByteArrayView bytes, const QString& fileName)
-    : data_(bytes.data()), size_(bytes.size()), fileName_(fileName) {}
-
-int LegacyTextReader::LineAt(qsizetype offset) const {
-  return 1 + static_cast<int>(std::count(data_, data_ + offset, '\n'));
+LegacyTextReader::LegacyTextReader(QByteArrayView bytes, const QString& fileName, qint64 readLimit)
+    : data_(bytes.data()), size_(bytes.size()), readLimit_(readLimit), fileName_(fileName) {
+  if (readLimit_ != kNoReadLimit && size_ > readLimit_) {
+    size_ = static_cast<qsizetype>(readLimit_);
+    cutAtLimit_ = true;
+  }
 }
 
-void LegacyTextReader::Fail(MalformedFileError::Kind kind, qsizetype offset) const {
-  throw MalformedFileError(kind, fileName_, LineAt(offset));
+LegacyTextReader::LegacyTextReader(QIODevice& device, const QString& fileName, qint64 readLimit)
+    : data_(nullptr), size_(0), device_(&device), readLimit_(readLimit), fileName_(fileName) {}
+
+void LegacyTextReader::Fail(MalformedFileError::Kind kind, int line) const {
+  throw MalformedFileError(kind, fileName_, line);
 }
 
 void LegacyTextReader::FailAtEnd() const {
   // Report how many lines the file has; a final line end opens no new line.
-  int lines = LineAt(size_);
-  if (size_ == 0 || data_[size_ - 1] == '\n') --lines;
-  throw MalformedFileError(MalformedFileError::Kind::UnexpectedEnd, fileName_, lines);
+  throw MalformedFileError(MalformedFileError::Kind::UnexpectedEnd, fileName_,
+                           atLineStart_ ? line_ - 1 : line_);
 }
 
-void LegacyTextReader::CheckShiftJisSoFar() const {
-  DecodeShiftJis(QByteArrayView(data_, pos_), fileName_);
+bool LegacyTextReader::Fetch(qsizetype count) {
+  if (device_ == nullptr) {
+    if (cutAtLimit_) Fail(MalformedFileError::Kind::ReadLimitReached, line_);
+    return false;
+  }
+  // Only the bytes not yet consumed are kept: a number being read, a line end looked at.
+  discarded_ += pos_;
+  buffer_.remove(0, pos_);
+  pos_ = 0;
+  while (buffer_.size() < count) {
+    qint64 room = kChunk;
+    if (readLimit_ != kNoReadLimit) {
+      room = std::min(room, readLimit_ - discarded_ - buffer_.size());
+      if (room <= 0) Fail(MalformedFileError::Kind::ReadLimitReached, line_);
+    }
+    const qsizetype held = buffer_.size();
+    buffer_.resize(held + static_cast<qsizetype>(room));
+    const qint64 got = device_->read(buffer_.data() + held, room);
+    buffer_.resize(held + static_cast<qsizetype>(std::max<qint64>(got, 0)));
+    if (got < 0) throw FileOpenError(fileName_);
+    if (got == 0) break;
+  }
+  data_ = buffer_.constData();
+  size_ = buffer_.size();
+  return size_ >= count;
+}
+
+void LegacyTextReader::Consume(qsizetype count) {
+  if (count == 0) return;
+  line_ += static_cast<int>(std::count(data_ + pos_, data_ + pos_ + count, '\n'));
+  atLineStart_ = data_[pos_ + count - 1] == '\n';
+  pos_ += count;
 }
 
 void LegacyTextReader::SkipLine(int bufferSize, MalformedFileError::Kind tooLong) {
   // The order of the tests is getline's: end of file, line end, then a full buffer.
-  const qsizetype start = pos_;
-  for (int stored = 0;; ++stored, ++pos_) {
-    if (pos_ == size_) {
+  const int line = line_;
+  for (qsizetype stored = 0;; ++stored) {
+    if (!Has(stored + 1)) {
       if (stored == 0) FailAtEnd();
+      Consume(stored);
       return;
     }
-    const char c = data_[pos_];
-    if (c == '\n' || (c == '\r' && pos_ + 1 < size_ && data_[pos_ + 1] == '\n')) {
-      pos_ += c == '\n' ? 1 : 2;
+    const char c = data_[pos_ + stored];
+    if (c == '\n') {
+      Consume(stored + 1);
       return;
     }
-    if (stored == bufferSize - 1) Fail(tooLong, start);
+    if (c == '\r' && At(stored + 1) == '\n') {
+      Consume(stored + 2);
+      return;
+    }
+    if (stored == bufferSize - 1) Fail(tooLong, line);
   }
 }
 
 void LegacyTextReader::SkipBlanks() {
-  while (pos_ < size_ && IsBlank(data_[pos_])) ++pos_;
-  if (pos_ == size_) FailAtEnd();
+  for (;;) {
+    if (!Has(1)) FailAtEnd();
+    if (!IsBlank(data_[pos_])) return;
+    Consume(1);
+  }
 }
 
 double LegacyTextReader::ReadDouble() {
   SkipBlanks();
-  const qsizetype start = pos_;
-  qsizetype p = pos_;
-  if (data_[p] == '+' || data_[p] == '-') ++p;
+  const int line = line_;
+  qsizetype p = 0;
+  if (At(p) == '+' || At(p) == '-') ++p;
   const qsizetype mantissa = p;
-  while (p < size_ && IsDigit(data_[p])) ++p;
+  while (IsDigit(At(p))) ++p;
   qsizetype digits = p - mantissa;
-  if (p < size_ && data_[p] == '.') {
+  if (At(p) == '.') {
     const qsizetype fraction = ++p;
-    while (p < size_ && IsDigit(data_[p])) ++p;
+    while (IsDigit(At(p))) ++p;
     digits += p - fraction;
   }
-  if (digits == 0) Fail(MalformedFileError::Kind::NotANumber, start);
+  if (digits == 0) Fail(MalformedFileError::Kind::NotANumber, line);
   qsizetype end = p;
-  if (p < size_ && (data_[p] == 'e' || data_[p] == 'E')) {
+  if (At(p) == 'e' || At(p) == 'E') {
     ++p;
-    if (p < size_ && (data_[p] == '+' || data_[p] == '-')) ++p;
+    if (At(p) == '+' || At(p) == '-') ++p;
     const qsizetype exponent = p;
-    while (p < size_ && IsDigit(data_[p])) ++p;
+    while (IsDigit(At(p))) ++p;
     // A mark without digits is consumed but leaves the mantissa's value.
     if (p > exponent) end = p;
   }
-  pos_ = p;
 
   // from_chars takes no plus sign and ignores the locale.
-  const char* first = data_ + (data_[start] == '+' ? start + 1 : start);
-  const char* last = data_ + end;
+  const char* first = data_ + pos_ + (data_[pos_] == '+' ? 1 : 0);
+  const char* last = data_ + pos_ + end;
   double value = 0;
   const auto result = std::from_chars(first, last, value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
-    if (Overflows(first, last)) Fail(MalformedFileError::Kind::NumberOutOfRange, start);
+    if (Overflows(first, last)) Fail(MalformedFileError::Kind::NumberOutOfRange, line);
     value = *first == '-' ? -0.0 : 0.0;
   } else if (result.ec != std::errc() || result.ptr != last) {
-    Fail(MalformedFileError::Kind::NotANumber, start);
+    Fail(MalformedFileError::Kind::NotANumber, line);
   }
+  Consume(p);
   return value;
 }
 
 std::int32_t LegacyTextReader::ReadUnsigned() {
   SkipBlanks();
-  const qsizetype start = pos_;
-  qsizetype p = pos_;
-  const bool negative = data_[p] == '-';
-  if (data_[p] == '+' || data_[p] == '-') ++p;
+  const int line = line_;
+  qsizetype p = 0;
+  const bool negative = At(p) == '-';
+  if (At(p) == '+' || At(p) == '-') ++p;
   const qsizetype digits = p;
-  while (p < size_ && IsDigit(data_[p])) ++p;
-  if (p == digits) Fail(MalformedFileError::Kind::NotANumber, start);
-  pos_ = p;
+  while (IsDigit(At(p))) ++p;
+  if (p == digits) Fail(MalformedFileError::Kind::NotANumber, line);
   std::uint64_t magnitude = 0;
-  const auto result = std::from_chars(data_ + digits, data_ + p, magnitude);
+  const auto result = std::from_chars(data_ + pos_ + digits, data_ + pos_ + p, magnitude);
   if (result.ec != std::errc() || magnitude > 0xFFFFFFFFu) {
-    Fail(MalformedFileError::Kind::NumberOutOfRange, start);
+    Fail(MalformedFileError::Kind::NumberOutOfRange, line);
   }
+  Consume(p);
   auto value = static_cast<std::uint32_t>(magnitude);
   if (negative) value = 0u - value;
   return static_cast<std::int32_t>(value);

@@ -1,19 +1,33 @@
 // Reads a result or parameter file the way a C++ text stream read it on Windows: CR LF is
 // one line end, "skip" is getline into a fixed buffer, "read" is operator>>. Every failed
 // state becomes a MalformedFileError naming the file and the line.
+//
+// The reader takes bytes only as its reads need them and never looks past a read limit, so
+// a huge or endless input costs no more than the layout it is read for. Nothing is decoded:
+// the only text it interprets is numbers, which are ASCII and so the same in Shift-JIS.
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
 #include "files/file_error.h"
 
+class QIODevice;
+
 namespace files {
 
 class LegacyTextReader {
  public:
-  LegacyTextReader(QByteArrayView bytes, const QString& fileName);
+  // No limit beyond the end of the bytes.
+  static constexpr qint64 kNoReadLimit = -1;
+
+  // Reads bytes held in memory, at most readLimit of them.
+  LegacyTextReader(QByteArrayView bytes, const QString& fileName, qint64 readLimit = kNoReadLimit);
+  // Reads from the device a chunk at a time as the reads need it, at most readLimit bytes.
+  // A device that fails to read throws FileOpenError.
+  LegacyTextReader(QIODevice& device, const QString& fileName, qint64 readLimit);
 
   // Discards characters up to and including the next line end, through a buffer of
   // bufferSize characters with its terminating zero: a line with bufferSize - 1 characters
@@ -33,21 +47,31 @@ class LegacyTextReader {
   std::int32_t ReadUnsigned();
 
   // The number of the line holding the next character, counting from 1.
-  int LineAt(qsizetype offset) const;
-  qsizetype Offset() const { return pos_; }
+  int Line() const { return line_; }
 
-  // Checks that everything read so far is Shift-JIS text.
-  void CheckShiftJisSoFar() const;
-
-  [[noreturn]] void Fail(MalformedFileError::Kind kind, qsizetype offset) const;
+  [[noreturn]] void Fail(MalformedFileError::Kind kind, int line) const;
 
  private:
+  // True when at least count bytes from pos_ are at hand, reading more if need be; false at
+  // the end of the input. Needing a byte past the read limit fails with ReadLimitReached.
+  bool Has(qsizetype count) { return size_ - pos_ >= count || Fetch(count); }
+  bool Fetch(qsizetype count);
+  // The byte at pos_ + index, or a zero byte, which no number holds, at the end.
+  char At(qsizetype index) { return Has(index + 1) ? data_[pos_ + index] : '\0'; }
+  void Consume(qsizetype count);
   void SkipBlanks();
   [[noreturn]] void FailAtEnd() const;
 
   const char* data_;
   qsizetype size_;
   qsizetype pos_ = 0;
+  QIODevice* device_ = nullptr;
+  QByteArray buffer_;        // the device's bytes from the first one not yet consumed
+  qint64 discarded_ = 0;     // bytes consumed and dropped from buffer_
+  qint64 readLimit_;         // kNoReadLimit or the most bytes ever taken
+  bool cutAtLimit_ = false;  // bytes in memory beyond the limit
+  int line_ = 1;
+  bool atLineStart_ = true;  // nothing consumed yet, or a line end last
   QString fileName_;
 };
 

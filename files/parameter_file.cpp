@@ -1,5 +1,7 @@
 #include "files/parameter_file.h"
 
+#include <QIODevice>
+
 #include "engine/number_text.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
@@ -18,6 +20,16 @@ constexpr double ParameterValues::*kBlockFields[] = {
 
 // A parameter value's rest of line goes into a 50-character buffer, terminating zero included.
 constexpr int kRestBuffer = 50;
+
+ParameterValues Parse(LegacyTextReader& reader) {
+  ParameterValues values;
+  for (const auto field : kBlockFields) {
+    values.*field = reader.ReadDouble();
+    reader.SkipLine(kRestBuffer, MalformedFileError::Kind::RestTooLong);
+  }
+  values.ConditionType = reader.ReadUnsigned();
+  return values;
+}
 
 }  // namespace
 
@@ -60,19 +72,17 @@ void WriteParameterFile(const QString& fileName, const QStringList& lines) {
 }
 
 ParameterValues ParseParameterFile(QByteArrayView bytes, const QString& fileName) {
-  LegacyTextReader reader(bytes, fileName);
-  ParameterValues values;
-  for (const auto field : kBlockFields) {
-    values.*field = reader.ReadDouble();
-    reader.SkipLine(kRestBuffer, MalformedFileError::Kind::RestTooLong);
-  }
-  values.ConditionType = reader.ReadUnsigned();
-  reader.CheckShiftJisSoFar();
-  return values;
+  LegacyTextReader reader(bytes, fileName, kParameterFileReadLimit);
+  return Parse(reader);
 }
 
-ParameterValues ReadParameterFile(const QString& fileName) {
-  return ParseParameterFile(ReadWholeFile(fileName), fileName);
+ParameterValues ParseParameterFile(QIODevice& device, const QString& fileName) {
+  LegacyTextReader reader(device, fileName, kParameterFileReadLimit);
+  return Parse(reader);
+}
+
+ParameterValues ReadParameterFile(const QString& fileName, NonRegularFiles nonRegular) {
+  return ParseParameterFile(*OpenForReading(fileName, nonRegular), fileName);
 }
 
 }  // namespace files

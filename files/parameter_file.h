@@ -9,6 +9,9 @@
 #include <cstdint>
 
 #include "engine/calc_state.h"
+#include "files/file_io.h"
+
+class QIODevice;
 
 namespace files {
 
@@ -45,11 +48,19 @@ void WriteParameterFile(const QString& fileName, const QStringList& lines);
 
 // Reads nine values: eight numbers, each with the rest of its line discarded through a
 // 50-character buffer, then ConditionType as an unsigned integer; blanks and line ends
-// before a number are passed over, and nothing after the ninth value is read.
-// Throws MalformedFileError naming fileName and the line.
+// before a number are passed over, and nothing after the ninth value is read. No more than
+// kParameterFileReadLimit bytes are ever taken. Throws MalformedFileError naming fileName
+// and the line.
 ParameterValues ParseParameterFile(QByteArrayView bytes, const QString& fileName);
+// The same, reading the device only as far as the values need. Throws FileOpenError when
+// the device fails to read.
+ParameterValues ParseParameterFile(QIODevice& device, const QString& fileName);
 
-// ParseParameterFile of the file's content. Throws FileOpenError as well.
-ParameterValues ReadParameterFile(const QString& fileName);
+// Nine lines of 499 characters and CR LF: all that the reading rule may take.
+inline constexpr qint64 kParameterFileReadLimit = 9 * 501;
+
+// ParseParameterFile of the file. Throws FileOpenError as well.
+ParameterValues ReadParameterFile(const QString& fileName,
+                                  NonRegularFiles nonRegular = NonRegularFiles::Refuse);
 
 }  // namespace files

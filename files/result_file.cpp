@@ -1,5 +1,7 @@
 #include "files/result_file.h"
 
+#include <QIODevice>
+
 #include "engine/arithmetic.h"
 #include "files/file_io.h"
 #include "files/legacy_text_reader.h"
@@ -9,14 +11,44 @@ namespace {
 
 // A skipped line goes through a 500-character buffer, terminating zero included.
 constexpr int kLineBuffer = 500;
+// The header and the first row before the rows, the block after them.
+constexpr int kLinesBeforeRows = 2;
+constexpr int kBlockLines = 9;
 
-double InverseTemperature(double temp, const LegacyTextReader& reader, qsizetype offset) {
-  if (temp == 0) reader.Fail(MalformedFileError::Kind::ZeroTemperature, offset);
+double InverseTemperature(double temp, const LegacyTextReader& reader, int line) {
+  if (temp == 0) reader.Fail(MalformedFileError::Kind::ZeroTemperature, line);
   try {
     return engine::StoreDouble(1000.0L / static_cast<long double>(temp));
   } catch (const engine::ArithmeticError&) {
-    reader.Fail(MalformedFileError::Kind::TemperatureTooSmall, offset);
+    reader.Fail(MalformedFileError::Kind::TemperatureTooSmall, line);
   }
+}
+
+ResultFile Parse(LegacyTextReader& reader, ResultFileScope scope) {
+  constexpr auto kTooLong = MalformedFileError::Kind::LineTooLong;
+  ResultFile file;
+  file.rows.resize(kResultFileRows);
+  reader.SkipLine(kLineBuffer, kTooLong);
+  for (ResultRow& row : file.rows) {
+    reader.SkipLine(kLineBuffer, kTooLong);
+    row.Temp = reader.ReadDouble();
+    const int tempLine = reader.Line();
+    row.Ef = reader.ReadDouble();
+    row.Nt = reader.ReadDouble();
+    row.Pt = reader.ReadDouble();
+    row.InvTemp = InverseTemperature(row.Temp, reader, tempLine);
+  }
+  if (scope == ResultFileScope::RowsAndParameters) {
+    reader.SkipLine(kLineBuffer, kTooLong);
+    ParameterValues& p = file.parameters;
+    for (double* value :
+         {&p.DeltaED1, &p.ND1, &p.DeltaED2, &p.ND2, &p.DeltaEA1, &p.NA1, &p.DeltaEA2, &p.NA2}) {
+      *value = reader.ReadDouble();
+      reader.SkipLine(kLineBuffer, kTooLong);
+    }
+    p.ConditionType = reader.ReadUnsigned();
+  }
+  return file;
 }
 
 }  // namespace
@@ -30,37 +62,25 @@ QStringList ResultFileLines(std::span<const std::string> rows, const QStringList
   return lines;
 }
 
-ResultFile ParseResultFile(QByteArrayView bytes, const QString& fileName, ResultFileScope scope) {
-  constexpr auto kTooLong = MalformedFileError::Kind::LineTooLong;
-  LegacyTextReader reader(bytes, fileName);
-  ResultFile file;
-  file.rows.resize(kResultFileRows);
-  reader.SkipLine(kLineBuffer, kTooLong);
-  for (ResultRow& row : file.rows) {
-    reader.SkipLine(kLineBuffer, kTooLong);
-    row.Temp = reader.ReadDouble();
-    const qsizetype tempEnd = reader.Offset();
-    row.Ef = reader.ReadDouble();
-    row.Nt = reader.ReadDouble();
-    row.Pt = reader.ReadDouble();
-    row.InvTemp = InverseTemperature(row.Temp, reader, tempEnd - 1);
-  }
-  if (scope == ResultFileScope::RowsAndParameters) {
-    reader.SkipLine(kLineBuffer, kTooLong);
-    ParameterValues& p = file.parameters;
-    for (double* value :
-         {&p.DeltaED1, &p.ND1, &p.DeltaED2, &p.ND2, &p.DeltaEA1, &p.NA1, &p.DeltaEA2, &p.NA2}) {
-      *value = reader.ReadDouble();
-      reader.SkipLine(kLineBuffer, kTooLong);
-    }
-    p.ConditionType = reader.ReadUnsigned();
-  }
-  reader.CheckShiftJisSoFar();
-  return file;
+qint64 ResultFileReadLimit(ResultFileScope scope) {
+  const int lines = kLinesBeforeRows + kResultFileRows +
+                    (scope == ResultFileScope::RowsAndParameters ? kBlockLines : 0);
+  return qint64{lines} * (kLineBuffer + 1);
 }
 
-ResultFile ReadResultFile(const QString& fileName, ResultFileScope scope) {
-  return ParseResultFile(ReadWholeFile(fileName), fileName, scope);
+ResultFile ParseResultFile(QByteArrayView bytes, const QString& fileName, ResultFileScope scope) {
+  LegacyTextReader reader(bytes, fileName, ResultFileReadLimit(scope));
+  return Parse(reader, scope);
+}
+
+ResultFile ParseResultFile(QIODevice& device, const QString& fileName, ResultFileScope scope) {
+  LegacyTextReader reader(device, fileName, ResultFileReadLimit(scope));
+  return Parse(reader, scope);
+}
+
+ResultFile ReadResultFile(const QString& fileName, ResultFileScope scope,
+                          NonRegularFiles nonRegular) {
+  return ParseResultFile(*OpenForReading(fileName, nonRegular), fileName, scope);
 }
 
 void ReplayResultRows(std::span<const ResultRow> rows, engine::CalcState& state,

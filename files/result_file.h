@@ -11,7 +11,10 @@
 
 #include "engine/calc_state.h"
 #include "engine/sweep.h"
+#include "files/file_io.h"
 #include "files/parameter_file.h"
+
+class QIODevice;
 
 namespace files {
 
@@ -44,16 +47,27 @@ QStringList ResultFileLines(std::span<const std::string> rows, const QStringList
 // Reads by the fixed rule: skip the header line; 6900 times skip the rest of a line and read
 // Temp, Ef, Nt, Pt; then skip, eight block values each followed by a skip, and ConditionType
 // as an unsigned integer. A skip passes over a line of up to 499 characters; a read passes
-// over blanks and line ends. Nothing else is checked: text after the numbers is ignored.
-// A malformed file (early end, text where a number is expected, a line of 500 characters
-// or more, a row at 0 K or so near it that 1000/T overflows, bytes that are not Shift-JIS)
-// throws MalformedFileError naming fileName and the line; nothing is returned.
+// over blanks and line ends. Nothing else is checked: text after the numbers is ignored, and
+// nothing after the last value is read. No more than ResultFileReadLimit(scope) bytes are
+// ever taken. A malformed file (early end, text where a number is expected, a line of 500
+// characters or more, a row at 0 K or so near it that 1000/T overflows, values not all read
+// within the limit) throws MalformedFileError naming fileName and the line; nothing is
+// returned.
 ResultFile ParseResultFile(QByteArrayView bytes, const QString& fileName,
                            ResultFileScope scope = ResultFileScope::RowsAndParameters);
+// The same, reading the device only as far as the values need. Throws FileOpenError when
+// the device fails to read.
+ResultFile ParseResultFile(QIODevice& device, const QString& fileName,
+                           ResultFileScope scope = ResultFileScope::RowsAndParameters);
 
-// ParseResultFile of the file's content. Throws FileOpenError as well.
+// The lines the rule reads (6911 with the block, 6902 without), each of 499 characters and
+// CR LF: all that the reading rule may take.
+qint64 ResultFileReadLimit(ResultFileScope scope);
+
+// ParseResultFile of the file. Throws FileOpenError as well.
 ResultFile ReadResultFile(const QString& fileName,
-                          ResultFileScope scope = ResultFileScope::RowsAndParameters);
+                          ResultFileScope scope = ResultFileScope::RowsAndParameters,
+                          NonRegularFiles nonRegular = NonRegularFiles::Refuse);
 
 // Lists and plots the rows as the load does: each row's Temp, Ef, Nt, Pt and InvTemp go into
 // the state, its point is plotted and its FormatResultRow text appended; Iteration counts

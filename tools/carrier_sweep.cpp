@@ -185,8 +185,9 @@ engine::ImpurityTexts RunFromFields(engine::CalcState& state, const Options& opt
 // and the fields as the load refills them.
 engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Options& options,
                                            engine::ISweepSink& sink) {
-  const files::ParameterValues values =
-      files::ReadParameterFile(QString::fromLocal8Bit(options.parameterFile->c_str()));
+  // A pipe or a device is read as a file: the reader stops after the ninth value.
+  const files::ParameterValues values = files::ReadParameterFile(
+      QString::fromLocal8Bit(options.parameterFile->c_str()), files::NonRegularFiles::Read);
   files::ApplyParameters(values, state);
   state.TStart = engine::ParseDecimalToDouble(options.texts.tstart);
   state.TEnd = engine::ParseDecimalToDouble(options.texts.tend);

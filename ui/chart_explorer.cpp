@@ -4,20 +4,19 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QToolTip>
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
 #include "engine/number_text.h"
+#include "files/file_io.h"
 #include "ui/charts.h"
 #include "ui/tform1.h"
 #include "ui_tform1.h"
@@ -170,16 +169,8 @@ void ChartExplorer::Export(platform::FileDialogSetup& dialog,
     return;
   }
   dialog.fileName = *name;
-  const QByteArray bytes = (this->*render)();
-  // QSaveFile writes beside the target and renames over it on commit; a failure removes the
-  // temporary file and leaves an existing target as it was.
-  QSaveFile file(*name);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    platform_.ShowMessage(owner_,
-                          QStringLiteral("グラフを保存できませんでした。\n%1\n%2")
-                              .arg(QDir::toNativeSeparators(*name), file.errorString()),
-                          QStringLiteral("エラー"), platform::MessageButtons::Ok);
-  }
+  // A failure throws and is shown as the other saves show theirs; the old file stays whole.
+  files::WriteFileAtomically(*name, (this->*render)());
 }
 
 QByteArray ChartExplorer::PngBytes() {

@@ -61,7 +61,7 @@ class ChartExplorer final : public QObject {
     RunGuarded(platform_, owner_, std::forward<Action>(action));
   }
   void ShowReadout(QPointF position, QPoint global);
-  // Writes through a temporary file in the target's folder renamed over the target.
+  // Writes through the files layer's atomic replace; its FileError ends the action.
   void Export(platform::FileDialogSetup& dialog, QByteArray (ChartExplorer::*render)());
   QByteArray PngBytes();
   QByteArray PdfBytes();

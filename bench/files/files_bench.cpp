@@ -54,6 +54,20 @@ void BM_ReadDefaultRunResultFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDefaultRunResultFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A default-run file followed by 200 MB (a hole in a sparse file): the reader stops at the
+// layout, so this costs what the plain file costs.
+void BM_ReadResultFileFollowedBy200MB(benchmark::State& state) {
+  const QString path = Scratch().Path("followed.kek");
+  files::WritePaneText(path, DefaultRunLines());
+  QFile file(path);
+  if (!file.resize(file.size() + 200'000'000)) throw std::runtime_error("no sparse file");
+  for (auto _ : state) {
+    auto read = files::ReadResultFile(path);
+    benchmark::DoNotOptimize(read.rows.data());
+  }
+}
+BENCHMARK(BM_ReadResultFileFollowedBy200MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The file layer's share of a load: reading, then the rows' texts and points into a sink.
 void BM_ReadAndReplayDefaultRunResultFile(benchmark::State& state) {
   const QString path = Scratch().Path("replay.kek");

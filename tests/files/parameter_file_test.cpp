@@ -105,6 +105,14 @@ TEST(ParameterFile, RestOfLineFitsInTheBufferUpTo49Characters) {
   EXPECT_EQ(ParseParameterFile(WithFirstLine("39" + rest49), kName).DeltaED1, 39);
 }
 
+// Only numbers are interpreted, and they are ASCII: bytes that are not Shift-JIS may stand
+// in the text the rule throws away.
+TEST(ParameterFile, TextAfterANumberNeedNotBeShiftJis) {
+  const QByteArray file =
+      "39 \x81\r\n1E16 \xff\xfe cm\xe2\x81\xbb\xc2\xb3\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1 \x81";
+  EXPECT_EQ(ParseParameterFile(file, kName), (ParameterValues{39, 1e16, 0, 0, 0, 0, 0, 0, 1}));
+}
+
 TEST(ParameterFile, MalformedFilesAreRefusedNamingFileAndLine) {
   struct Case {
     const char* what;
@@ -126,7 +134,8 @@ TEST(ParameterFile, MalformedFilesAreRefusedNamingFileAndLine) {
       {"rest of 50 characters", WithFirstLine("39" + QByteArray(50, ' ')), Kind::RestTooLong, 1},
       {"long rest on line 8", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8 " + QByteArray(60, 'x'),
        Kind::RestTooLong, 8},
-      {"not Shift-JIS", WithFirstLine("39 \x81"), Kind::InvalidShiftJis, 1},
+      {"blank lines past the read limit", QByteArray(5000, '\n') + "39", Kind::ReadLimitReached,
+       4510},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

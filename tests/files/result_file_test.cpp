@@ -117,6 +117,21 @@ TEST(ResultFile, SpacesBeforeNumbersAndTextAfterThemAreRead) {
   EXPECT_EQ(file.parameters, kStartup);
 }
 
+// Only numbers are interpreted, and they are ASCII: a UTF-8 header, a first row of stray
+// bytes and text after the numbers in no code page at all leave the file readable.
+TEST(ResultFile, TextTheRuleThrowsAwayNeedNotBeShiftJis) {
+  QList<QByteArray> lines{engine::kResultHeaderLine, "\x81\xff\xfe\x80"};
+  lines += files_test::DefaultRunResultFile({files_test::StartupBlock()}).split('\n').mid(2);
+  lines[2].insert(lines[2].size() - 1, " \x81");                // after the 10.1 K row
+  lines[6901].insert(lines[6901].size() - 1, " \xe2\x84\x83");  // after the 700.0 K row
+  lines[6903] = "1E16 cm\xe2\x81\xbb\xc2\xb3\r";
+  const auto file = ParseResultFile(lines.join('\n'), kName);
+  EXPECT_EQ(file.rows.front().Temp, 10.1);
+  EXPECT_EQ(file.rows.front().Pt, 0);
+  EXPECT_EQ(file.rows.back().Pt, 1.15834488736016e22);
+  EXPECT_EQ(file.parameters, kStartup);
+}
+
 TEST(ResultFile, LineOf499CharactersIsSkippedWhole) {
   QList<QByteArray> rows = SimpleRows();
   rows[0] = QByteArray(499, 'x');
@@ -141,8 +156,6 @@ TEST(ResultFile, MalformedFilesAreRefusedNamingFileAndLine) {
   longFirstRow[0] = QByteArray(500, 'x');  // line 2, passed over whole by the first skip
   QList<QByteArray> longRest = SimpleRows();
   longRest[6900] += QByteArray(500, ' ');  // line 6902: the rest after its numbers
-  QList<QByteArray> notShiftJis = SimpleRows();
-  notShiftJis[2] += " \x81";  // line 4
   QList<QByteArray> shortFile{"header"};
   shortFile += SimpleRows().mid(0, 6000);
   const Case cases[] = {
@@ -159,7 +172,6 @@ TEST(ResultFile, MalformedFilesAreRefusedNamingFileAndLine) {
       {"first row of 500 characters", FileWithRows(longFirstRow), Kind::LineTooLong, 2},
       {"rest of the last row of 500 characters", FileWithRows(longRest), Kind::LineTooLong, 6902},
       {"header of 500 characters", QByteArray(500, '%') + "\r\n", Kind::LineTooLong, 1},
-      {"not Shift-JIS", FileWithRows(notShiftJis), Kind::InvalidShiftJis, 4},
       {"a file saved from the rich pane", "{\\rtf1\\ansi\\ansicpg932\r\n}\r\n", Kind::UnexpectedEnd,
        2},
   };

@@ -1,15 +1,17 @@
 // Saving: the pane's text in Shift-JIS, and the atomic replace that keeps the old file
 // whole when a save fails.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
 #include <functional>
 
 #include "engine/sweep.h"
+#include "file_size_limit.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
 #include "files/pane_text.h"
@@ -115,28 +117,119 @@ TEST_F(Writing, FileThatCannotBeCreatedGivesTheCreateMessage) {
   }
 }
 
-// A write that fails half-way (the file-size limit stands in for a full disk) leaves the
-// previous file whole and no temporary file behind.
-TEST_F(Writing, FailedWriteKeepsThePreviousFile) {
-  WriteOld(Path("run.kek"));
-  const QByteArray big(1 << 20, 'x');
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool failed = false;
-  try {
-    files::WriteFileAtomically(Path("run.kek"), big);
-  } catch (const files::FileError&) {
-    failed = true;
+// A write that fails, on a small file in the flush before the rename as on a large one
+// half-way, leaves the previous file whole, no temporary file behind, and names the cause.
+TEST_F(Writing, FailedWriteKeepsThePreviousFileAndNamesTheCause) {
+  const QString path = Path("run.kek");
+  struct Writer {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Writer writers[] = {
+      {"pane text", [&] { files::WritePaneText(path, kShortRun); }},
+      {"parameter file", [&] { files::WriteParameterFile(path, kShortRun); }},
+      {"rich text", [&] { files::WriteRichText(path, kShortRun); }},
+      {"1 MiB", [&] { files::WriteFileAtomically(path, QByteArray(1 << 20, 'x')); }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    WriteOld(path);
+    QString message;
+    {
+      const files_test::FileSizeLimit limit(64);
+      try {
+        w.write();
+      } catch (const files::FileWriteError& e) {
+        message = e.message();
+      }
+    }
+    EXPECT_EQ(
+        message.toStdString(),
+        QStringLiteral("ファイル %1 に書き込めません: File too large").arg(path).toStdString());
+    EXPECT_EQ(ReadAll(path), "old\r\n");
+    ExpectOnlyFiles({"run.kek"});
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
-  EXPECT_TRUE(failed);
-  EXPECT_EQ(ReadAll(Path("run.kek")), "old\r\n");
-  ExpectOnlyFiles({"run.kek"});
+}
+
+// A save in a folder that allows it replaces the file by a new one: another name for the
+// old file keeps the old bytes.
+TEST_F(Writing, AWritableFolderIsNeverWrittenInPlace) {
+  WriteOld(Path("run.kek"));
+  ASSERT_EQ(::link(QFile::encodeName(Path("run.kek")), QFile::encodeName(Path("link.kek"))), 0);
+  files::WritePaneText(Path("run.kek"), kShortRun);
+  EXPECT_EQ(ReadAll(Path("run.kek")), files_test::TestData("short_run.kek"));
+  EXPECT_EQ(ReadAll(Path("link.kek")), "old\r\n");
+}
+
+// Runs the action in a child process; as root, the child runs as nobody, so that folder
+// permissions bite. The child's exit status.
+int RunUnprivileged(const std::function<int()>& action) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(action());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+enum Outcome { kWritten, kCreateError, kWriteError, kOtherError, kUnreachable = 99 };
+
+int Save(const QString& path, const QByteArray& bytes) {
+  if (::access(QFile::encodeName(QFileInfo(path).absolutePath()), X_OK) != 0) return kUnreachable;
+  try {
+    files::WriteFileAtomically(path, bytes);
+    return kWritten;
+  } catch (const files::FileCreateError&) {
+    return kCreateError;
+  } catch (const files::FileWriteError&) {
+    return kWriteError;
+  } catch (...) {
+    return kOtherError;
+  }
+}
+
+// A file the user may write in a folder where no temporary file can be made is written in
+// place, and a failure there still keeps the old bytes.
+TEST_F(Writing, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+  const QString path = Path("run.kek");
+  const QString locked = Path("locked.kek");
+  WriteOld(path);
+  WriteOld(locked);
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadOther | QFileDevice::WriteOther));
+  ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+  const auto folder = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                      QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(dir_.path(), folder));
+  struct Unlock {
+    QString path;
+    ~Unlock() {
+      QFile::setPermissions(
+          path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+  } unlock{dir_.path()};
+
+  const QByteArray longer = QByteArray(2000, 'n');
+  const int first = RunUnprivileged([&] { return Save(path, longer); });
+  if (first == kUnreachable) GTEST_SKIP() << "the temporary folder is closed to nobody";
+  EXPECT_EQ(first, kWritten);
+  EXPECT_EQ(ReadAll(path), longer);
+  EXPECT_EQ(RunUnprivileged([&] { return Save(path, "short"); }), kWritten);
+  EXPECT_EQ(ReadAll(path), "short");
+
+  EXPECT_EQ(RunUnprivileged([&] {
+              const files_test::FileSizeLimit limit(64);
+              return Save(path, longer);
+            }),
+            kWriteError);
+  EXPECT_EQ(ReadAll(path), "short");
+
+  EXPECT_EQ(RunUnprivileged([&] { return Save(locked, longer); }), kCreateError);
+  EXPECT_EQ(ReadAll(locked), "old\r\n");
+  EXPECT_EQ(RunUnprivileged([&] { return Save(Path("new.kek"), longer); }), kCreateError);
+  ExpectOnlyFiles({"locked.kek", "run.kek"});
 }
 
 }  // namespace

@@ -19,11 +19,13 @@ struct Outcome {
   std::string err;
 };
 
-// Runs carrier-sweep with the arguments (already quoted for the shell).
-Outcome Sweep(const std::string& arguments) {
+// Runs carrier-sweep with the arguments (already quoted for the shell), after the shell
+// text of before.
+Outcome Sweep(const std::string& arguments, const std::string& before = "") {
   QTemporaryDir dir;
   const std::string errFile = QDir(dir.path()).filePath("err").toStdString();
-  const std::string command = std::string(CARRIER_SWEEP) + " " + arguments + " 2>" + errFile;
+  const std::string command =
+      before + std::string(CARRIER_SWEEP) + " " + arguments + " 2>" + errFile;
   Outcome o;
   FILE* pipe = popen(command.c_str(), "r");
   char buffer[65536];
@@ -101,6 +103,7 @@ TEST(CarrierSweep, FailuresAndTheirExitCodes) {
       {"--type 7", 1, "usage"},
       {"--bogus", 1, "usage"},
       {"/no/such/file.ke9", 2, "ファイル /no/such/file.ke9 は開けません"},
+      {"/dev/zero", 2, "ファイル /dev/zero の 1 行目で数値が読めません"},
       {"-o /no/such/folder/run.kek --to 10", 4,
        "ファイル /no/such/folder/run.kek を作成できません"},
   };
@@ -109,6 +112,30 @@ TEST(CarrierSweep, FailuresAndTheirExitCodes) {
     EXPECT_EQ(o.exitCode, c.exitCode) << c.arguments;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << c.arguments << ": " << o.err;
   }
+}
+
+// An endless stream as the parameter file: the tool stops reading after the ninth value.
+TEST(CarrierSweep, ParameterFileFromAnEndlessPipe) {
+  const Outcome o = Sweep("--from 700 --to 700 /dev/stdin", "yes 39 | ");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(CountLines(o.out), 2u);
+}
+
+// A result file that does not fit under the file-size limit (a full disk fails the same
+// way): exit status 4, the cause named, the old file byte for byte, no temporary file.
+TEST(CarrierSweep, FailedResultFileWriteKeepsTheOldFile) {
+  QTemporaryDir dir;
+  const std::string kek = QDir(dir.path()).filePath("old.kek").toStdString();
+  {
+    std::ofstream old(kek, std::ios::binary);
+    old << "old\r\n";
+  }
+  const Outcome o = Sweep("--from 699 --to 700 -o '" + kek + "'", "ulimit -f 1; trap '' XFSZ; ");
+  EXPECT_EQ(o.exitCode, 4);
+  EXPECT_NE(o.err.find("ファイル " + kek + " に書き込めません: File too large"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(ReadText(kek), "old\r\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.kek"});
 }
 
 TEST(CarrierSweep, ArithmeticErrorKeepsTheRowsSoFar) {

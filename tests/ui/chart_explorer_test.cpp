@@ -17,10 +17,13 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "../files/file_size_limit.h"
 #include "ui/charts.h"
 #include "window_fixture.h"
 
@@ -366,10 +369,34 @@ TEST_F(ChartExplorerTest, RefusedOrCancelledExportLeavesNoFileBehind) {
     platform.Answer(k.path);
     Trigger(chart, QString::fromUtf8(k.action));
     ASSERT_EQ(platform.Boxes().size(), 1u);
-    EXPECT_EQ(Utf8(platform.Boxes()[0].title), "エラー");
-    EXPECT_FALSE(platform.Boxes()[0].isException);
-    EXPECT_TRUE(platform.Boxes()[0].text.contains(QDir::toNativeSeparators(k.path)));
+    EXPECT_TRUE(platform.Boxes()[0].isException);
+    EXPECT_EQ(platform.Boxes()[0].text, QStringLiteral("ファイル %1 を作成できません").arg(k.path));
     EXPECT_FALSE(QFile::exists(k.path));
+  }
+
+  // A write that fails (a full disk, here a file-size limit) keeps the old file whole.
+  for (const char* action : {"PNG で保存...", "PDF で保存..."}) {
+    SCOPED_TRACE(action);
+    const QString path = dir.filePath(QStringLiteral("old.chart"));
+    {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old");
+    }
+    platform.ClearLog();
+    platform.Answer(path);
+    {
+      const files_test::FileSizeLimit limit(16);
+      Trigger(chart, QString::fromUtf8(action));
+    }
+    ASSERT_EQ(platform.Boxes().size(), 1u);
+    EXPECT_TRUE(platform.Boxes()[0].isException);
+    EXPECT_EQ(platform.Boxes()[0].text, QStringLiteral("ファイル %1 に書き込めません: %2")
+                                            .arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    ASSERT_TRUE(QFile::remove(path));
   }
 
   platform.ClearLog();

@@ -2,6 +2,7 @@
 #include "ui/file_commands.h"
 
 #include <qcustomplot.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -13,9 +14,12 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <cerrno>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
+#include "../files/file_size_limit.h"
 #include "files/parameter_file.h"
 #include "window_fixture.h"
 
@@ -567,6 +571,47 @@ TEST_F(FileCommandsTest, AFileThatCannotBeCreatedEndsTheSaveThroughTheExceptionD
   EXPECT_TRUE(LastBox().isException);
   EXPECT_EQ(LastBox().text, QStringLiteral("ファイル %1 を作成できません").arg(path));
   EXPECT_EQ(form.LastFileName(), path);
+}
+
+// A save that fails while writing (a full disk, here a file-size limit) ends through the
+// exception display naming the cause, without the completion message, and keeps the old file.
+TEST_F(FileCommandsTest, AFailedWriteKeepsTheOldFileAndShowsNoCompletion) {
+  DefaultRunInMemoPane();
+  const struct {
+    const char* name;
+    QAction* command;
+  } cases[] = {{"run.kek", c.NT1}, {"p.ke9", c.N981}, {"rows.txt", c.Close1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    WriteBytes(Path(k.name), "old");
+    platform.ClearLog();
+    platform.Answer(Path(k.name));
+    {
+      const files_test::FileSizeLimit limit(16);
+      k.command->trigger();
+    }
+    ASSERT_EQ(platform.Boxes().size(), 1u);
+    EXPECT_TRUE(LastBox().isException);
+    EXPECT_EQ(LastBox().text, QStringLiteral("ファイル %1 に書き込めません: %2")
+                                  .arg(Path(k.name), QString::fromLocal8Bit(strerror(EFBIG))));
+    EXPECT_EQ(FileBytes(Path(k.name)), "old");
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"p.ke9", "rows.txt", "run.kek"}));
+}
+
+// A FIFO would block the window until something writes to it, a device would never end:
+// both get the open error at once.
+TEST_F(FileCommandsTest, ANameThatIsNotARegularFileGetsTheOpenError) {
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+  platform.Answer(Path("fifo"));
+  platform.Answer(MessageResult::Cancel);
+  c.NT2->trigger();
+  platform.Answer(QStringLiteral("/dev/zero"));
+  c.N982->trigger();
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{Utf8("ファイル " + Path("fifo") + " は開けません"),
+                                      "読み込み完了しました", "ファイル /dev/zero は開けません"}));
 }
 
 }  // namespace
