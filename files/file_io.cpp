@@ -12,8 +12,27 @@
 namespace files {
 namespace {
 
-// The cause of a failed call in words, as the system states it.
-QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The cause of a failed call in words. The causes a save meets in practice are said in
+// Japanese like the rest of the program; any other is said as the system states it.
+QString Reason(int error) {
+  switch (error) {
+    case ENOSPC:
+      return QStringLiteral("ディスクの空き容量が足りません");
+    case EDQUOT:
+      return QStringLiteral("ディスク使用量の上限を超えました");
+    case EFBIG:
+      return QStringLiteral("ファイルが大きすぎます");
+    case EROFS:
+      return QStringLiteral("読み取り専用のファイルシステムです");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("アクセスが許可されていません");
+    case EIO:
+      return QStringLiteral("入出力エラーが発生しました");
+    default:
+      return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
 
 // An existing regular file in a folder this process may not create files in: no temporary
 // file can be made beside it, so the only way to replace it is to write it in place.
@@ -55,18 +74,20 @@ void WriteThroughTemporaryFile(const QString& fileName, QByteArrayView bytes) {
   // the flush inside commit() can fail and still rename the file over the target.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw FileCreateError(fileName);
   // Cancelled, the temporary file is removed when `file` goes out of scope.
-  const auto fail = [&](const QString& reason) {
+  const auto fail = [&](int error) {
     file.cancelWriting();
-    throw FileWriteError(fileName, reason);
+    throw FileWriteError(fileName, error != 0 ? Reason(error) : file.errorString());
   };
   for (qsizetype done = 0; done < bytes.size();) {
-    // A short write is followed by another, whose failure carries the cause.
+    // A short write is followed by another, whose failure carries the cause; unbuffered, the
+    // failed write is the last call that set errno.
+    errno = 0;
     const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
-    if (n <= 0) fail(file.errorString());
+    if (n <= 0) fail(errno);
     done += n;
   }
   // commit() syncs too, but does not say whether that worked.
-  if (::fsync(file.handle()) != 0) fail(Reason(errno));
+  if (::fsync(file.handle()) != 0) fail(errno);
   if (!file.commit()) throw FileWriteError(fileName, file.errorString());
 }
 

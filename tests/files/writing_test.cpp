@@ -145,7 +145,7 @@ TEST_F(Writing, FailedWriteKeepsThePreviousFileAndNamesTheCause) {
     }
     EXPECT_EQ(
         message.toStdString(),
-        QStringLiteral("ファイル %1 に書き込めません: File too large").arg(path).toStdString());
+        QStringLiteral("ファイル %1 に書き込めません: ファイルが大きすぎます").arg(path).toStdString());
     EXPECT_EQ(ReadAll(path), "old\r\n");
     ExpectOnlyFiles({"run.kek"});
   }

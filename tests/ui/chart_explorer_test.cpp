@@ -392,7 +392,7 @@ TEST_F(ChartExplorerTest, RefusedOrCancelledExportLeavesNoFileBehind) {
     ASSERT_EQ(platform.Boxes().size(), 1u);
     EXPECT_TRUE(platform.Boxes()[0].isException);
     EXPECT_EQ(platform.Boxes()[0].text, QStringLiteral("ファイル %1 に書き込めません: %2")
-                                            .arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+                                            .arg(path, QStringLiteral("ファイルが大きすぎます")));
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");

@@ -593,7 +593,7 @@ TEST_F(FileCommandsTest, AFailedWriteKeepsTheOldFileAndShowsNoCompletion) {
     ASSERT_EQ(platform.Boxes().size(), 1u);
     EXPECT_TRUE(LastBox().isException);
     EXPECT_EQ(LastBox().text, QStringLiteral("ファイル %1 に書き込めません: %2")
-                                  .arg(Path(k.name), QString::fromLocal8Bit(strerror(EFBIG))));
+                                  .arg(Path(k.name), QStringLiteral("ファイルが大きすぎます")));
     EXPECT_EQ(FileBytes(Path(k.name)), "old");
   }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
