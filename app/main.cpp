@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("carrier-calc"));
+  platform::InstallJapaneseQtTexts(app);
   QIcon icon;
   for (const char* size : {"32x32", "64x64", "128x128"}) {
     icon.addFile(QStringLiteral(":/icons/%1/carrier-calc.png").arg(QLatin1String(size)));

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTranslator>
 
 namespace platform {
 
@@ -24,6 +27,16 @@ MessageResult QtPlatform::ShowMessage(QWidget* owner, const QString& text, const
       // Closing the box counts as its only or its cancelling button.
       return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
   }
+}
+
+bool InstallJapaneseQtTexts(QCoreApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
 }
 
 QString ToQtNameFilter(const QString& filter) {

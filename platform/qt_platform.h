@@ -3,6 +3,8 @@
 
 #include "platform/platform.h"
 
+class QCoreApplication;
+
 namespace platform {
 
 class QtPlatform final : public IPlatform {
@@ -14,6 +16,11 @@ class QtPlatform final : public IPlatform {
   OsVersion QueryOsVersion() override;
   void ShowException(QWidget* owner, const QString& message) override;
 };
+
+// Qt's own texts (file dialogs, the overwrite question, standard buttons, the context menus
+// of text fields) in Japanese like the rest of the window, whatever the system's language.
+// False when Qt's Japanese translation is not installed: those texts then stay English.
+bool InstallJapaneseQtTexts(QCoreApplication& app);
 
 // "description|mask" as a Qt name filter, "description (mask)".
 QString ToQtNameFilter(const QString& filter);

@@ -70,7 +70,10 @@ void SetUpChart(QCustomPlot& chart, const ChartSettings& chartSettings);
 
 // Scales both axes to the data. A logarithmic axis spans the positive values, but at most
 // 300 decades below the largest: a hole density that underflows to subnormals (1e-323)
-// would otherwise give a range QCustomPlot refuses, leaving the axis where it was.
+// would otherwise give a range QCustomPlot refuses (the ratio of its ends must stay a
+// finite double), leaving the axis where it was. The densities below that limit stay in
+// the line: it runs on to them and is cut at the lower edge, and panning down shows them
+// where they are.
 void RescaleToData(QCustomPlot& chart);
 
 }  // namespace ui

@@ -14,6 +14,13 @@ std::string Text(const QComboBox* combo) { return combo->currentText().toStdStri
 
 }  // namespace
 
+void SetUpConcentrationBoxes(Ui::Form1& c) {
+  // An editable combo box completes inline by default: "1" would be read as "1e15".
+  for (QComboBox* box : {c.ComboBox1, c.ComboBox2, c.ComboBox3, c.ComboBox4}) {
+    box->setCompleter(nullptr);
+  }
+}
+
 engine::ImpurityTexts ReadImpurityFields(const Ui::Form1& c) {
   return {Text(c.Edit1), Text(c.ComboBox1), Text(c.Edit3), Text(c.ComboBox3),
           Text(c.Edit2), Text(c.ComboBox2), Text(c.Edit4), Text(c.ComboBox4)};

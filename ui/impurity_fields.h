@@ -11,6 +11,9 @@ class Form1;
 
 namespace ui {
 
+// The concentration boxes read exactly what was typed: no completion fills in an item.
+void SetUpConcentrationBoxes(Ui::Form1& controls);
+
 // The texts the user typed (or a preset wrote) into Edit1..4 and ComboBox1..4.
 engine::ImpurityTexts ReadImpurityFields(const Ui::Form1& controls);
 

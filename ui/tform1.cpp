@@ -5,17 +5,36 @@
 
 #include "ui/chart_explorer.h"
 #include "ui/file_commands.h"
+#include "ui/impurity_fields.h"
 #include "ui/panels.h"
 #include "ui/result_view.h"
 #include "ui/run_command.h"
 #include "ui_tform1.h"
 
 namespace ui {
+namespace {
+
+// As on Windows, the selected button is its group's one Tab stop. Qt moves the stop only
+// when a button takes the focus, so a button selected by code would leave it behind.
+void MakeTabStop(QRadioButton& selected) {
+  if (!selected.autoExclusive() || selected.group() != nullptr) {
+    return;
+  }
+  for (QRadioButton* button :
+       selected.parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+    if (button->autoExclusive() && button->group() == nullptr) {
+      button->setFocusPolicy(button == &selected ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  }
+}
+
+}  // namespace
 
 TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
     : QMainWindow(parent), platform_(platform), ui_(std::make_unique<Ui::Form1>()) {
   ui_->setupUi(this);
   ApplyPlatformLook();
+  SetUpConcentrationBoxes(*ui_);
   results_ =
       std::make_unique<ResultView>(ResultWidgets{ui_->Memo1, ui_->RichEdit1, ui_->Edit5, ui_->Edit8,
                                                  ui_->Chart1, ui_->Chart2, ui_->Chart3},
@@ -25,6 +44,11 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
   files_ = std::make_unique<FileCommands>(*this);
   charts_ = std::make_unique<ChartExplorers>(*this);
   ConnectHandlers();
+  for (QRadioButton* button : findChildren<QRadioButton*>()) {
+    if (button->isChecked()) {
+      MakeTabStop(*button);
+    }
+  }
 }
 
 TForm1::~TForm1() = default;
@@ -44,6 +68,13 @@ void TForm1::ApplyPlatformLook() {
   QFont titles = ui_->Label23->font();
   titles.setLetterSpacing(QFont::AbsoluteSpacing, -1);
   ui_->Label23->setFont(titles);
+  // The help and history lines are laid out to fill their memo's width; in IPAPGothic the
+  // longest run up to 9 px over, so close the letters up a little to show each line whole.
+  for (QPlainTextEdit* memo : {ui_->Memo2, ui_->Memo4}) {
+    QFont text = memo->font();
+    text.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    memo->setFont(text);
+  }
 }
 
 template <class Sender, class Signal>
@@ -53,8 +84,9 @@ void TForm1::OnSignal(Sender* sender, Signal signal, void (TForm1::*handler)()) 
 }
 
 void TForm1::OnSelected(QRadioButton* button, void (TForm1::*handler)()) {
-  connect(button, &QRadioButton::toggled, this, [this, handler](bool selected) {
+  connect(button, &QRadioButton::toggled, this, [this, button, handler](bool selected) {
     if (selected) {
+      MakeTabStop(*button);
       Guarded([this, handler] { (this->*handler)(); });
     }
   });

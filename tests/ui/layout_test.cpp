@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -340,6 +341,26 @@ TEST_F(LayoutTest, HistoryPanelHoldsItsFourLines) {
                                 "２００１年６月中頃" + I + "計算プログラム部分完成",
                                 "２００１年５月24日" + I + "製作開始"};
   EXPECT_EQ(c.Memo4->toPlainText(), expected.join(u'\n'));
+}
+
+TEST_F(LayoutTest, HelpAndHistoryShowEachLineWholeOnOneScreenLine) {
+  Show();
+  c.U1->trigger();
+  c.About1->trigger();
+  c.Button7->click();
+  for (QPlainTextEdit* memo : {c.Memo2, c.Memo4}) {
+    SCOPED_TRACE(Utf8(memo->objectName()));
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    const qreal room = memo->viewport()->width() - 2 * memo->document()->documentMargin();
+    for (const QString& line : memo->toPlainText().split(u'\n')) {
+      QTextLayout layout(line, memo->font());
+      layout.beginLayout();
+      QTextLine shown = layout.createLine();
+      shown.setLineWidth(room);
+      layout.endLayout();
+      EXPECT_EQ(shown.textLength(), line.size()) << Utf8(line);
+    }
+  }
 }
 
 TEST_F(LayoutTest, PanelsStackHistoryOverVersionOverHelpAbovePageControl) {

@@ -261,6 +261,31 @@ TEST(SeriesGraph, KeepsAZeroDensityInTheDataButLeavesAGapOnALogAxis) {
   EXPECT_EQ(chart.yAxis->range(), QCPRange(1e10, 1e12));  // the zero does not drag the range
 }
 
+TEST(SeriesGraph, KeepsDensitiesBelowTheLogAxisLimitInTheLineItDraws) {
+  QCustomPlot chart;
+  chart.yAxis->setScaleType(QCPAxis::stLogarithmic);
+  auto* nt = new ProbeGraph(chart.xAxis, chart.yAxis);
+  auto* pt = new ProbeGraph(chart.xAxis, chart.yAxis);
+  for (auto [x, y] : {std::pair{1.4, 2.16e22}, {100.0, 4.4e12}}) nt->addData(x, y);
+  const std::pair<double, double> holes[] = {
+      {1.4, 1.16e22}, {20, 1e-100}, {40, 1e-290}, {60, 4.9406564584124654e-324}, {100, 0}};
+  for (auto [x, y] : holes) pt->addData(x, y);
+  ui::RescaleToData(chart);
+  const double edge = chart.yAxis->range().lower;
+  ASSERT_GT(edge, 1e-290);  // the limit of 300 decades lies above the two smallest
+
+  // The line runs on to them, beyond the lower edge, where the axis rect cuts it.
+  const QVector<QCPGraphData> drawn = pt->LineData();
+  ASSERT_EQ(drawn.size(), 5);
+  EXPECT_EQ(drawn[2].value, 1e-290);
+  EXPECT_EQ(drawn[3].value, 4.9406564584124654e-324);
+  EXPECT_TRUE(std::isnan(drawn[4].value));  // a zero leaves a gap
+
+  // Panned down by 300 decades, the axis reaches them.
+  chart.yAxis->setRange(QCPRange(1e-320, 1e-20));
+  EXPECT_EQ(chart.yAxis->range(), QCPRange(1e-320, 1e-20));
+}
+
 }  // namespace
 
 namespace {
