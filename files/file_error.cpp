@@ -24,6 +24,8 @@ QString Describe(MalformedFileError::Kind kind, const QString& fileName, int lin
       return at + QStringLiteral("の温度が小さすぎて 1000/T を計算できません");
     case Kind::InvalidShiftJis:
       return at + QStringLiteral("に Shift-JIS として読めない文字があります");
+    case Kind::UnknownMaterial:
+      return at + QStringLiteral("のベース材料名が分かりません（Si、Ge、GaAs のいずれかです）");
   }
   return at;
 }

@@ -56,6 +56,7 @@ class MalformedFileError : public FileError {
     ZeroTemperature,      // a result row at 0 K: 1000/T is a division by zero
     TemperatureTooSmall,  // 1000/T overflows a double
     InvalidShiftJis,      // bytes that are not Shift-JIS text
+    UnknownMaterial,      // the line after the parameter block names no base material
   };
   MalformedFileError(Kind kind, const QString& fileName, int line);
   Kind kind() const { return kind_; }

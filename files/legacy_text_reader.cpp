@@ -67,6 +67,21 @@ void LegacyTextReader::SkipLine(int bufferSize, MalformedFileError::Kind tooLong
   }
 }
 
+std::optional<std::string> LegacyTextReader::TakeLine(int maxChars) {
+  if (pos_ == size_) return std::nullopt;
+  std::string line;
+  for (; pos_ < size_; ++pos_) {
+    const char c = data_[pos_];
+    if (c == '\n' || (c == '\r' && pos_ + 1 < size_ && data_[pos_ + 1] == '\n')) {
+      pos_ += c == '\n' ? 1 : 2;
+      break;
+    }
+    if (std::ssize(line) > maxChars) break;
+    line += c;
+  }
+  return line;
+}
+
 void LegacyTextReader::SkipBlanks() {
   while (pos_ < size_ && IsBlank(data_[pos_])) ++pos_;
   if (pos_ == size_) FailAtEnd();

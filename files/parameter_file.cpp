@@ -4,6 +4,7 @@
 #include "files/file_error.h"
 #include "files/file_io.h"
 #include "files/legacy_text_reader.h"
+#include "files/material_line.h"
 #include "files/shift_jis.h"
 
 namespace files {
@@ -32,8 +33,8 @@ QStringList ParameterBlock(const engine::CalcState& state) {
 }
 
 ParameterValues ParameterValuesOf(const engine::CalcState& state) {
-  return {state.DeltaED1, state.ND1,      state.DeltaED2, state.ND2,          state.DeltaEA1,
-          state.NA1,      state.DeltaEA2, state.NA2,      state.ConditionType};
+  return {state.DeltaED1, state.ND1,      state.DeltaED2, state.ND2,           state.DeltaEA1,
+          state.NA1,      state.DeltaEA2, state.NA2,      state.ConditionType, state.Material};
 }
 
 void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
@@ -46,6 +47,9 @@ void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
   state.DeltaEA2 = values.DeltaEA2;
   state.NA2 = values.NA2;
   state.ConditionType = values.ConditionType;
+  if (values.Material != state.Material) {
+    engine::SelectMaterial(state, static_cast<engine::MaterialValue>(values.Material));
+  }
 }
 
 QByteArray EncodeParameterFile(const QStringList& lines) {
@@ -68,6 +72,7 @@ ParameterValues ParseParameterFile(QByteArrayView bytes, const QString& fileName
   }
   values.ConditionType = reader.ReadUnsigned();
   reader.CheckShiftJisSoFar();
+  values.Material = ReadMaterialLine(reader, kRestBuffer - 1);
   return values;
 }
 

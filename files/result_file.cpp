@@ -3,6 +3,7 @@
 #include "engine/arithmetic.h"
 #include "files/file_io.h"
 #include "files/legacy_text_reader.h"
+#include "files/material_line.h"
 
 namespace files {
 namespace {
@@ -56,6 +57,9 @@ ResultFile ParseResultFile(QByteArrayView bytes, const QString& fileName, Result
     p.ConditionType = reader.ReadUnsigned();
   }
   reader.CheckShiftJisSoFar();
+  if (scope == ResultFileScope::RowsAndParameters) {
+    file.parameters.Material = ReadMaterialLine(reader, kLineBuffer - 1);
+  }
   return file;
 }
 

@@ -43,8 +43,9 @@ QStringList ResultFileLines(std::span<const std::string> rows, const QStringList
 
 // Reads by the fixed rule: skip the header line; 6900 times skip the rest of a line and read
 // Temp, Ef, Nt, Pt; then skip, eight block values each followed by a skip, and ConditionType
-// as an unsigned integer. A skip passes over a line of up to 499 characters; a read passes
-// over blanks and line ends. Nothing else is checked: text after the numbers is ignored.
+// as an unsigned integer, then the material line (ReadMaterialLine). A skip passes over a
+// line of up to 499 characters; a read passes over blanks and line ends. Nothing else is
+// checked: text after the numbers is ignored.
 // A malformed file (early end, text where a number is expected, a line of 500 characters
 // or more, a row at 0 K or so near it that 1000/T overflows, bytes that are not Shift-JIS)
 // throws MalformedFileError naming fileName and the line; nothing is returned.
