@@ -87,29 +87,23 @@ const MaterialCase kCases[] = {
 
 std::string Name(engine::MaterialValue m) { return std::string(engine::MaterialRowOf(m).name); }
 
-TEST(Materials, UndopedSampleHoldsTheIntrinsicDensityAt300K) {
+// An undoped sample holds n = p = n_i at 300 K; at 700 K its Fermi level lies off mid-gap by
+// (3/4) kT ln(mh / me,dos).
+TEST(Materials, UndopedSampleIsIntrinsic) {
   for (const MaterialCase& m : kCases) {
     SCOPED_TRACE(Name(m.material));
     engine::CalcState state;
     engine::SelectMaterial(state, m.material);
-    const std::vector<Row> rows = RunRows(state, "300", "300", Undoped());
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].temp, 300.0);
+    const std::vector<Row> at300 = RunRows(state, "300", "300", Undoped());
+    ASSERT_EQ(at300.size(), 1u);
+    EXPECT_EQ(at300[0].temp, 300.0);
     // The bisection stops once |n - p| is at most 1e8 m^-3.
-    EXPECT_NEAR(rows[0].nt, m.ni300, 1e8);
-    EXPECT_NEAR(rows[0].pt, m.ni300, 1e8);
-  }
-}
+    EXPECT_NEAR(at300[0].nt, m.ni300, 1e8);
+    EXPECT_NEAR(at300[0].pt, m.ni300, 1e8);
 
-TEST(Materials, UndopedFermiLevelAt700KIsOffMidGapByTheMassRatio) {
-  for (const MaterialCase& m : kCases) {
-    SCOPED_TRACE(Name(m.material));
-    engine::CalcState state;
-    engine::SelectMaterial(state, m.material);
-    const std::vector<Row> rows = RunRows(state, "700", "700", Undoped());
-    ASSERT_GE(rows.size(), 1u);
-    ASSERT_EQ(rows[0].temp, 700.0);
-    EXPECT_NEAR(rows[0].ef, m.intrinsicEf700, 1e-12);
+    const std::vector<Row> at700 = RunRows(state, "700", "700", Undoped());
+    ASSERT_EQ(at700.at(0).temp, 700.0);
+    EXPECT_NEAR(at700[0].ef, m.intrinsicEf700, 1e-12);
   }
 }
 
