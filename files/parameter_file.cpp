@@ -6,6 +6,7 @@
 #include "files/file_error.h"
 #include "files/file_io.h"
 #include "files/legacy_text_reader.h"
+#include "files/material_line.h"
 #include "files/shift_jis.h"
 
 namespace files {
@@ -28,6 +29,7 @@ ParameterValues Parse(LegacyTextReader& reader) {
     reader.SkipLine(kRestBuffer, MalformedFileError::Kind::RestTooLong);
   }
   values.ConditionType = reader.ReadUnsigned();
+  values.Material = ReadMaterialLine(reader, kRestBuffer - 1);
   return values;
 }
 
@@ -44,8 +46,8 @@ QStringList ParameterBlock(const engine::CalcState& state) {
 }
 
 ParameterValues ParameterValuesOf(const engine::CalcState& state) {
-  return {state.DeltaED1, state.ND1,      state.DeltaED2, state.ND2,          state.DeltaEA1,
-          state.NA1,      state.DeltaEA2, state.NA2,      state.ConditionType};
+  return {state.DeltaED1, state.ND1,      state.DeltaED2, state.ND2,           state.DeltaEA1,
+          state.NA1,      state.DeltaEA2, state.NA2,      state.ConditionType, state.Material};
 }
 
 void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
@@ -58,6 +60,9 @@ void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
   state.DeltaEA2 = values.DeltaEA2;
   state.NA2 = values.NA2;
   state.ConditionType = values.ConditionType;
+  if (values.Material != state.Material) {
+    engine::SelectMaterial(state, static_cast<engine::MaterialValue>(values.Material));
+  }
 }
 
 QByteArray EncodeParameterFile(const QStringList& lines) {

@@ -1,5 +1,5 @@
 // Any bytes as a 98 parameter file: refused whole with a file error, or nine finite values
-// that write back as a block the reader reads again unchanged.
+// and a material that write back as a block the reader reads again unchanged.
 #include <QByteArrayView>
 #include <QString>
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "engine/calc_state.h"
 #include "files/file_error.h"
+#include "files/material_line.h"
 #include "files/parameter_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(v)) std::abort();
   }
   // The block of these values reads back to values within 15 significant digits.
-  const QByteArray again = files::EncodeParameterFile(files::ParameterBlock(state));
+  const QByteArray again = files::EncodeParameterFile(files::ParameterBlockWithMaterial(state));
   const files::ParameterValues back = files::ParseParameterFile(again, QStringLiteral("again"));
   if (back.ConditionType != values.ConditionType) std::abort();
+  if (back.Material != values.Material) std::abort();
   const double a[] = {values.DeltaED1, values.ND1, values.DeltaED2, values.ND2,
                       values.DeltaEA1, values.NA1, values.DeltaEA2, values.NA2};
   const double b[] = {back.DeltaED1, back.ND1, back.DeltaED2, back.ND2,

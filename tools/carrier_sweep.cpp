@@ -12,11 +12,13 @@
 
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
+#include "engine/materials.h"
 #include "engine/number_text.h"
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
 #include "files/file_error.h"
+#include "files/material_line.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
@@ -29,21 +31,23 @@ constexpr int kExitOutputFile = 4;
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
-      "usage: carrier-sweep [--type N] [--ed1 TEXT] [--nd1 TEXT] [--ed2 TEXT] [--nd2 TEXT]\n"
-      "                     [--ea1 TEXT] [--na1 TEXT] [--ea2 TEXT] [--na2 TEXT]\n"
-      "                     [--from TEXT] [--to TEXT] [-o FILE.kek]\n"
+      "usage: carrier-sweep [--material si|ge|gaas] [--type N] [--ed1 TEXT] [--nd1 TEXT]\n"
+      "                     [--ed2 TEXT] [--nd2 TEXT] [--ea1 TEXT] [--na1 TEXT] [--ea2 TEXT]\n"
+      "                     [--na2 TEXT] [--from TEXT] [--to TEXT] [-o FILE.kek]\n"
       "       carrier-sweep [--from TEXT] [--to TEXT] [-o FILE.kek] PARAMS.ke9\n"
       "\n"
-      "Solves charge neutrality in doped silicon from --from to --to kelvin (default 10 to\n"
-      "700) in 0.1 K steps and prints the header and one row per temperature: T, Fermi level\n"
-      "(eV), electron and hole densities (m^-3). The judgement goes to standard error.\n"
+      "Solves charge neutrality in doped silicon, germanium or gallium arsenide from --from to\n"
+      "--to kelvin (default 10 to 700) in 0.1 K steps and prints the header and one row per\n"
+      "temperature: T, Fermi level (eV), electron and hole densities (m^-3). The judgement\n"
+      "goes to standard error.\n"
+      "  --material M   base material: si (silicon, the default), ge or gaas\n"
       "  --type N       condition type 1..6; fills the fields with that preset first\n"
       "  --ed1/--ed2    donor ionisation energies (meV)    --nd1/--nd2  concentrations (cm^-3)\n"
       "  --ea1/--ea2    acceptor ionisation energies (meV) --na1/--na2  concentrations (cm^-3)\n"
       "  -o FILE        also write the result file (kek, Shift-JIS) the window's NT save\n"
       "                 would write right after this run\n"
-      "  PARAMS.ke9     take the values and the condition type from a 98 parameter file and\n"
-      "                 recompute as loading it in the window does\n"
+      "  PARAMS.ke9     take the values, the condition type and the material from a 98\n"
+      "                 parameter file and recompute as loading it in the window does\n"
       "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
       "2 input rejected, 3 arithmetic error (rows so far kept), 4 output file not written.\n",
       out);
@@ -84,7 +88,7 @@ class NoWindowSteps : public engine::IRunSteps {
 struct Options {
   engine::RunTexts texts;
   bool help = false;
-  bool fieldsGiven = false;  // --type or an impurity field
+  bool fieldsGiven = false;  // --type, --material or an impurity field
   std::optional<std::string> output;
   std::optional<std::string> parameterFile;
 };
@@ -130,6 +134,17 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
       options.help = true;
       return true;
     }
+    if (std::strcmp(argv[i], "--material") == 0) {
+      const auto material = i + 1 < argc ? engine::MaterialNamed(argv[i + 1]) : std::nullopt;
+      if (!material) {
+        std::fprintf(stderr, "carrier-sweep: --material takes si, ge or gaas\n");
+        return false;
+      }
+      engine::SelectMaterial(state, *material);
+      options.fieldsGiven = true;
+      ++i;
+      continue;
+    }
     if (std::strcmp(argv[i], "-o") == 0) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "carrier-sweep: -o needs a file name\n");
@@ -164,7 +179,8 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
     }
   }
   if (options.parameterFile && options.fieldsGiven) {
-    std::fprintf(stderr, "carrier-sweep: a parameter file brings its own values and type\n");
+    std::fprintf(stderr,
+                 "carrier-sweep: a parameter file brings its own values, type and material\n");
     return false;
   }
   return true;
@@ -197,11 +213,12 @@ engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Optio
 }
 
 // What the window's save writes from the memo pane right after the run: the header, the
-// rows and the parameter block read back from the fields.
+// rows, and the parameter block read back from the fields with the material line.
 void WriteResultFile(const std::string& fileName, engine::CalcState& state,
                      const engine::ImpurityTexts& fields, const std::vector<std::string>& rows) {
-  const QStringList block =
-      engine::ReadParameterValues(state, fields) ? files::ParameterBlock(state) : QStringList{};
+  const QStringList block = engine::ReadParameterValues(state, fields)
+                                ? files::ParameterBlockWithMaterial(state)
+                                : QStringList{};
   files::WritePaneText(QString::fromLocal8Bit(fileName.c_str()),
                        files::ResultFileLines(rows, block));
 }

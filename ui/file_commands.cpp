@@ -12,11 +12,13 @@
 #include "engine/number_text.h"
 #include "engine/run_inputs.h"
 #include "files/file_io.h"
+#include "files/material_line.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
 #include "files/rich_text.h"
 #include "ui/impurity_fields.h"
+#include "ui/material_selection.h"
 #include "ui/result_view.h"
 #include "ui/tform1.h"
 #include "ui_tform1.h"
@@ -122,7 +124,7 @@ void ResultFileCommands::Save() {
   // The block goes to the memo pane whatever pane is written, also when the dialog is cancelled.
   if (engine::ReadParameterValues(state, ReadImpurityFields(c))) {
     form_.Results().Flush();
-    for (const QString& line : files::ParameterBlock(state)) {
+    for (const QString& line : files::ParameterBlockWithMaterial(state)) {
       AppendPaneLine(*c.Memo1->document(), line);
     }
   }
@@ -193,6 +195,7 @@ void ResultFileCommands::Load() {
   if (file && intoMemo) {
     files::ReplayResultRows(file->rows, state, form_.Results());
     files::ApplyParameters(file->parameters, state);
+    form_.Materials().SelectButton(state.Material);
     SelectConditionButton(c, state.ConditionType);
     WriteImpurityFields(c, engine::TextsOfValues(state));
   } else if (file) {
@@ -208,7 +211,7 @@ void ParameterFileCommands::Save() {
   engine::CalcState& state = form_.State();
   c.Memo3->clear();
   if (engine::ReadParameterValues(state, ReadImpurityFields(c))) {
-    for (const QString& line : files::ParameterBlock(state)) {
+    for (const QString& line : files::ParameterBlockWithMaterial(state)) {
       AppendPaneLine(*c.Memo3->document(), line);
     }
   }
@@ -279,6 +282,7 @@ void ParameterFileCommands::Load() {
   state.TStart = engine::ParseDecimalToDouble(c.Edit6->text().toStdString());
   state.TEnd = engine::ParseDecimalToDouble(c.Edit7->text().toStdString());
   files::ApplyParameters(values, state);
+  form_.Materials().SelectButton(state.Material);
   engine::RecomputeSweep(state, form_.Results());
   SelectConditionButton(c, state.ConditionType);
   engine::ConcentrationsToCentimetres(state);

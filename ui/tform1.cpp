@@ -6,6 +6,7 @@
 #include "ui/chart_explorer.h"
 #include "ui/file_commands.h"
 #include "ui/impurity_fields.h"
+#include "ui/material_selection.h"
 #include "ui/panels.h"
 #include "ui/result_view.h"
 #include "ui/run_command.h"
@@ -43,6 +44,7 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
   run_ = std::make_unique<RunCommand>(*ui_, state_, *results_, platform_, this);
   files_ = std::make_unique<FileCommands>(*this);
   charts_ = std::make_unique<ChartExplorers>(*this);
+  materials_ = std::make_unique<MaterialSelection>(*this);
   ConnectHandlers();
   for (QRadioButton* button : findChildren<QRadioButton*>()) {
     if (button->isChecked()) {
@@ -102,6 +104,8 @@ void TForm1::ConnectHandlers() {
   OnSelected(c.RadioButton5, &TForm1::RadioButton5Click);
   OnSelected(c.RadioButton6, &TForm1::RadioButton6Click);
   OnSelected(c.RadioButton11, &TForm1::RadioButton11Click);
+  OnSelected(c.RadioButton12, &TForm1::RadioButton12Click);
+  OnSelected(c.RadioButton13, &TForm1::RadioButton13Click);
   OnSignal(c.NT1, &QAction::triggered, &TForm1::NT1Click);
   OnSignal(c.NT2, &QAction::triggered, &TForm1::NT2Click);
   OnSignal(c.N981, &QAction::triggered, &TForm1::N981Click);
@@ -136,7 +140,9 @@ void TForm1::RadioButton5Click() {
 void TForm1::RadioButton6Click() {
   ApplyConditionPreset(*ui_, state_, engine::TwoDonorsOneAcceptor);
 }
-void TForm1::RadioButton11Click() { engine::SelectSilicon(state_); }
+void TForm1::RadioButton11Click() { materials_->Select(engine::Silicon); }
+void TForm1::RadioButton12Click() { materials_->Select(engine::Germanium); }
+void TForm1::RadioButton13Click() { materials_->Select(engine::GalliumArsenide); }
 void TForm1::NT1Click() { files_->resultFile.Save(); }
 void TForm1::NT2Click() { files_->resultFile.Load(); }
 void TForm1::N981Click() { files_->parameterFile.Save(); }

@@ -21,6 +21,7 @@ class QRadioButton;
 namespace ui {
 
 class ChartExplorers;
+class MaterialSelection;
 class Panels;
 class ResultView;
 class RunCommand;
@@ -43,6 +44,7 @@ class TForm1 : public QMainWindow {
   engine::CalcState& State() { return state_; }
   platform::IPlatform& Platform() { return platform_; }
   ResultView& Results() { return *results_; }
+  MaterialSelection& Materials() { return *materials_; }
   FileDialogs& Dialogs() { return dialogs_; }
   QString& LastFileName() { return lastFileName_; }
 
@@ -60,6 +62,8 @@ class TForm1 : public QMainWindow {
   void RadioButton5Click();
   void RadioButton6Click();
   void RadioButton11Click();
+  void RadioButton12Click();
+  void RadioButton13Click();
   // Result files and text export.
   void NT1Click();
   void NT2Click();
@@ -99,6 +103,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<RunCommand> run_;
   std::unique_ptr<FileCommands> files_;
   std::unique_ptr<ChartExplorers> charts_;
+  std::unique_ptr<MaterialSelection> materials_;
 };
 
 }  // namespace ui

@@ -90,6 +90,31 @@ TEST(CarrierSweep, ParameterFileRecomputesAsTheLoad) {
   EXPECT_EQ(fromFile.err, "正孔 p型\n");
 }
 
+TEST(CarrierSweep, MaterialComesFromTheOptionOrTheParameterFileAndGoesToTheResultFile) {
+  const Outcome silicon = Sweep("--material si");
+  EXPECT_EQ(silicon.out, ReadText(std::string(CALC_TEST_DATA) + "/default_run_rows.txt"));
+  const Outcome germanium = Sweep("--material GE");
+  ASSERT_EQ(germanium.exitCode, 0) << germanium.err;
+  EXPECT_EQ(CountLines(germanium.out), 6902u);
+  EXPECT_NE(germanium.out, silicon.out);
+
+  QTemporaryDir dir;
+  const std::string ke9 = QDir(dir.path()).filePath("ge.ke9").toStdString();
+  std::ofstream(ke9, std::ios::binary) << "39\r\n1E16\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\nGe\r\n";
+  const Outcome fromFile = Sweep("'" + ke9 + "'");
+  ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out, germanium.out);
+
+  const std::string kek = QDir(dir.path()).filePath("gaas.kek").toStdString();
+  ASSERT_EQ(Sweep("--material gaas --type 6 -o '" + kek + "'").exitCode, 0);
+  const std::string bytes = ReadText(kek);
+  const std::string tail = "\r\n45\r\n1E16\r\n0\r\n0\r\n6\r\nGaAs";
+  ASSERT_GT(bytes.size(), tail.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+  EXPECT_EQ(files::ReadResultFile(QString::fromStdString(kek)).parameters.Material,
+            engine::GalliumArsenide);
+}
+
 TEST(CarrierSweep, FailuresAndTheirExitCodes) {
   const struct {
     const char* arguments;
@@ -101,6 +126,8 @@ TEST(CarrierSweep, FailuresAndTheirExitCodes) {
       {"--from 0", 2, "絶対温度は正の数字です"},
       {"--nd1 1e400", 3, "浮動小数点数のオーバーフロー"},
       {"--type 7", 1, "usage"},
+      {"--material inp", 1, "--material takes si, ge or gaas"},
+      {"--material ge params.ke9", 1, "its own values, type and material"},
       {"--bogus", 1, "usage"},
       {"/no/such/file.ke9", 2, "ファイル /no/such/file.ke9 は開けません"},
       {"/dev/zero", 2, "ファイル /dev/zero の 1 行目で数値が読めません"},
