@@ -29,10 +29,16 @@ class NoSteps : public engine::IRunSteps {
   void ShowRichPane() override {}
 };
 
-// The run right after start: condition type 1, "39" meV, "1e16" cm^-3, 10 K to 700 K.
+engine::RunTexts DefaultTexts() {
+  return {std::string(engine::kStartTemperatureText), std::string(engine::kEndTemperatureText),
+          engine::StartupTexts()};
+}
+
+// The run right after start: condition type 1, "39" meV, "1e16" cm^-3, 10 K to 700 K; the
+// whole sweep with its rows and points. Arg: threads (0: one per core).
 void BM_DefaultSweep(benchmark::State& st) {
-  const engine::RunTexts texts{std::string(engine::kStartTemperatureText),
-                               std::string(engine::kEndTemperatureText), engine::StartupTexts()};
+  const engine::RunTexts texts = DefaultTexts();
+  const auto threads = static_cast<unsigned>(st.range(0));
   for (auto _ : st) {
     engine::CalcState state;
     NoSteps steps;
@@ -41,14 +47,46 @@ void BM_DefaultSweep(benchmark::State& st) {
       st.SkipWithError("run rejected");
       return;
     }
-    engine::RunSweep(state, sink);
+    engine::RunSweep(state, sink, {threads});
     benchmark::DoNotOptimize(sink.bytes);
   }
 }
 BENCHMARK(BM_DefaultSweep)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
+    ->UseRealTime()
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
+
+// The same sweep with the plain exact solver on one thread, with the share of passes the
+// fast solver leaves to the exact evaluation.
+void BM_DefaultSweepExact(benchmark::State& st) {
+  const engine::RunTexts texts = DefaultTexts();
+  for (auto _ : st) {
+    engine::CalcState state;
+    NoSteps steps;
+    CountingSink sink;
+    if (engine::PrepareRun(state, texts, steps)) {
+      st.SkipWithError("run rejected");
+      return;
+    }
+    engine::RunSweepLoopExact(state, sink);
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  engine::CalcState state;
+  NoSteps steps;
+  CountingSink sink;
+  engine::PrepareRun(state, texts, steps);
+  engine::PassCounts counts;
+  engine::RunSweepLoop(state, sink, {.threads = 1, .counts = &counts});
+  const auto passes = static_cast<double>(counts.certified + counts.exact + counts.repeated);
+  st.counters["passes"] = passes;
+  st.counters["exact_share"] = static_cast<double>(counts.exact) / passes;
+  st.counters["repeated_share"] = static_cast<double>(counts.repeated) / passes;
+}
+BENCHMARK(BM_DefaultSweepExact)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 std::vector<long double> SolverRangeArguments() {
   std::mt19937_64 rng(42);
