@@ -82,6 +82,7 @@ constexpr double kLargest = 0x1p900;
 constexpr double kSmallest = 0x1p-100;
 constexpr double kLargestTerm = 0x1p1000;
 constexpr double kStopImbalance = 1e8;
+constexpr double kNearAnchor = 0x1p-20;  // |t| up to which exp(t) is a short series
 
 bool InRange(double v) {
   const double a = std::fabs(v);
@@ -102,6 +103,23 @@ struct Tally {
 
 double TermBound(double term, double u) {
   return std::fabs(term) * (std::fabs(u) * kArgError + kRelError);
+}
+
+PassOutcome Conclude(const Tally& t) {
+  if (!(t.magnitude <= kLargestTerm)) {
+    return PassOutcome::Uncertain;
+  }
+  const double d = t.positive - t.negative;
+  const double margin =
+      ((t.error + t.magnitude * 0x1p-50) + std::fabs(d) * 0x1p-51) * (1 + 0x1p-30) + kUnderflow;
+  const double threshold = (kStopImbalance + margin) * (1 + 0x1p-50);
+  if (d > threshold) {
+    return PassOutcome::Raise;
+  }
+  if (d < -threshold) {
+    return PassOutcome::Lower;
+  }
+  return PassOutcome::Uncertain;
 }
 
 }  // namespace
@@ -236,27 +254,32 @@ bool CertifiedPass::RefineRoot(double& root, double& width) const {
   double f = 0;
   double df = 0;
   double spread = 0;
-  // Quadratic convergence: once a step is below 2^-30 of the level, one more settles it.
-  bool settling = false;
   for (int i = 0; i < 8; ++i) {
     if (!Balance(x, f, df, spread)) {
       return false;
     }
     const double step = f / df;
     x -= step;
-    if (settling) {
+    // Quadratic convergence: after a step below 2^-40 of the level what is left is of the
+    // order of c step^2, far below a unit in the last place.
+    if (std::fabs(step) <= std::fabs(x) * 0x1p-40) {
       root = x;
       // The undecided band: imbalance within 1e8 plus the margin of Decide, which spread
       // overestimates; a few units in the last place besides.
       width = (2e8 + spread) / -df + 4 * std::fabs(x) * 0x1p-52;
       return std::isfinite(x) && std::isfinite(width);
     }
-    settling = std::fabs(step) <= std::fabs(x) * 0x1p-30;
   }
   return false;
 }
 
 PassOutcome CertifiedPass::Decide(double ef) const {
+  if (anchor_.valid) {
+    const double t = (anchor_.level - ef) * c_;
+    if (std::fabs(t) <= kNearAnchor) {
+      return DecideNear(t);
+    }
+  }
   Tally t;
   for (int i = 0; i < donorCount_; ++i) {
     const Species& d = donors_[i];
@@ -304,20 +327,56 @@ PassOutcome CertifiedPass::Decide(double ef) const {
       return PassOutcome::Uncertain;
     }
   }
-  if (!(t.magnitude <= kLargestTerm)) {
-    return PassOutcome::Uncertain;
+  return Conclude(t);
+}
+
+void CertifiedPass::SetAnchor(double level) {
+  anchor_.valid = false;
+  const auto at = [&](double u, double& e, double& size) {
+    size = std::fabs(u);
+    e = CheapExp(u);
+    return size <= kExpLimit - 1;
+  };
+  for (int i = 0; i < donorCount_; ++i) {
+    if (!at((donors_[i].level - level) * c_, anchor_.donors[i], anchor_.donorU[i])) {
+      return;
+    }
   }
-  const double d = t.positive - t.negative;
-  const double margin =
-      ((t.error + t.magnitude * 0x1p-50) + std::fabs(d) * 0x1p-51) * (1 + 0x1p-30) + kUnderflow;
-  const double threshold = (kStopImbalance + margin) * (1 + 0x1p-50);
-  if (d > threshold) {
-    return PassOutcome::Raise;
+  for (int i = 0; i < acceptorCount_; ++i) {
+    if (!at((acceptors_[i].level - level) * c_, anchor_.acceptors[i], anchor_.acceptorU[i])) {
+      return;
+    }
   }
-  if (d < -threshold) {
-    return PassOutcome::Lower;
+  if (at((ev_ - level) * c_, anchor_.holes, anchor_.holesU) &&
+      at((level - ec_) * c_, anchor_.electrons, anchor_.electronsU)) {
+    anchor_.level = level;
+    anchor_.valid = true;
   }
-  return PassOutcome::Uncertain;
+}
+
+PassOutcome CertifiedPass::DecideNear(double t) const {
+  // exp(t) and exp(-t) to second order: for |t| <= 2^-20 within 1.002 2^-53 with rounding.
+  const double half = t * t * 0.5;
+  const double up = 1 + (t + half);
+  const double down = 1 + (half - t);
+  const double distance = std::fabs(t);
+  Tally tally;
+  for (int i = 0; i < donorCount_; ++i) {
+    const double n = donors_[i].n;
+    const double e = anchor_.donors[i] * up;
+    const double term = n * (e / (e + 2));
+    tally.Add(tally.positive, term,
+              TermBound(term, anchor_.donorU[i] + distance) + std::fabs(n) * kDonorCancellation);
+  }
+  for (int i = 0; i < acceptorCount_; ++i) {
+    const double term = acceptors_[i].n / ((anchor_.acceptors[i] * up) * 4 + 1);
+    tally.Add(tally.negative, term, TermBound(term, anchor_.acceptorU[i] + distance));
+  }
+  const double holes = (anchor_.holes * up) * nv_;
+  tally.Add(tally.positive, holes, TermBound(holes, anchor_.holesU + distance));
+  const double electrons = (anchor_.electrons * down) * nc_;
+  tally.Add(tally.negative, electrons, TermBound(electrons, anchor_.electronsU + distance));
+  return Conclude(tally);
 }
 
 }  // namespace engine

@@ -36,7 +36,24 @@ class CertifiedPass {
   // not settle. width: about how far from the root a pass can still be undecided here.
   bool RefineRoot(double& root, double& width) const;
 
+  // Keeps the exponentials at a level, from which Decide forms those at levels next to it.
+  void SetAnchor(double level);
+
  private:
+  struct Anchor {
+    bool valid = false;
+    double level = 0;
+    double donors[2] = {};  // exp(u) at the level
+    double acceptors[2] = {};
+    double holes = 0;
+    double electrons = 0;
+    double donorU[2] = {};  // |u| at the level
+    double acceptorU[2] = {};
+    double holesU = 0;
+    double electronsU = 0;
+  };
+
+  PassOutcome DecideNear(double t) const;
   bool Balance(double ef, double& balance, double& slope, double& spread) const;
 
   struct Species {
@@ -53,6 +70,7 @@ class CertifiedPass {
   double nv_ = 0;
   double nc_ = 0;
   bool monotone_ = false;
+  Anchor anchor_;
 };
 
 }  // namespace engine

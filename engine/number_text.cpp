@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/arithmetic.h"
 
@@ -103,10 +104,17 @@ namespace {
 // floor(log10(a)) + 1 for a finite a > 0 from its binary exponent: 2^e <= a < 2^(e+1) holds
 // 10^k <= a < 10^(k+1) or 10^(k+1) <= a < 10^(k+2), k = floor(e log10(2)); the scaled
 // value tells which, except right at the power of ten.
-int DecimalExponentAndDigits(long double a, long double& scaled) {
-  int binary = 0;
-  frexpl(a, &binary);  // a = f 2^binary, 1/2 <= f < 1
-  const int k = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+int DecimalExponentAndDigits(double magnitude, long double& scaled) {
+  const long double a = magnitude;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  int binary = static_cast<int>(bits >> 52) - 1022;  // a = f 2^binary, 1/2 <= f < 1
+  if ((bits >> 52) == 0) {
+    std::frexp(magnitude, &binary);  // subnormal
+  }
+  // For a double, (binary - 1) log10(2) is an integer only at 0 and never within 4e-4 of one.
+  const double kReal = (binary - 1) * 0.30102999566398120;
+  const int k = static_cast<int>(kReal) - (kReal < 0 ? 1 : 0);
   // Three correctly rounded factors and products leave the scaled value within a few
   // units of 2^-64 of its size, less than 1 at 10^18.
   constexpr long double kTop = 1e18L;
@@ -170,9 +178,8 @@ void AppendGeneral(std::string& out, double value) {
     out += value > 0 ? "INF" : "-INF";
     return;
   }
-  const long double magnitude = fabsl(static_cast<long double>(value));
   long double scaled = 0;
-  int e = DecimalExponentAndDigits(magnitude, scaled);
+  int e = DecimalExponentAndDigits(std::fabs(value), scaled);
   if (scaled >= 1e18L) {
     scaled /= 10;
     ++e;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -213,12 +214,13 @@ struct Bracket {
   // Sets the bracket around the root the cheap balance gives near the guess, and covers
   // the levels out to those the bisection can reach: every move of a path is at least that
   // of the path that always lowers, which stays above 0, and likewise below Eg.
-  void Place(const CertifiedPass& cheap, double guess, double eg) {
+  void Place(CertifiedPass& cheap, double guess, double eg) {
     root = guess;
     double width = 0;
     if (!(eg > 0) || !cheap.RefineRoot(root, width)) {
       return;
     }
+    cheap.SetAnchor(root);
     for (int attempt = 0; attempt < 3 && !active; ++attempt, width *= 16) {
       lo = root - width;
       hi = root + width;
@@ -415,7 +417,9 @@ void WriteResultRow(const CalcState& state, std::string& row) {
 // The row, then the point of the temperature just solved.
 void Deliver(CalcState& state, ISweepSink& sink, std::string_view row) {
   sink.AppendResultRow(row);
-  {
+  if (state.Temp >= 0x1p-1000 && state.Temp <= DBL_MAX) {
+    state.InvTemp = static_cast<double>(1000.0L / state.Temp);  // cannot fault
+  } else {
     const FaultWatch watch;
     state.InvTemp = static_cast<double>(1000.0L / state.Temp);
     watch.ThrowIfRaised();
