@@ -289,10 +289,15 @@ void SolveCertified(CalcState& s, PassCounts* counts, RootHint* hint) {
   s.Nc = ConductionDensityOfStates(s);
   CertifiedPass cheap;
   const bool usable = cheap.Prepare(s, ThermalEnergy(s));
+  // Without a guess from the temperatures before, the first passes go one by one until
+  // the step is small enough for Newton steps from the Fermi level to settle.
+  const bool bracketable = usable && cheap.Monotone();
+  bool placed = false;
   Bracket bracket;
   double guess = 0;
-  if (usable && cheap.Monotone() && hint != nullptr && hint->Guess(s.Temp, guess)) {
+  if (bracketable && hint != nullptr && hint->Guess(s.Temp, guess)) {
     bracket.Place(cheap, guess, s.Eg);
+    placed = true;
   }
 
   PassCounts n;
@@ -300,6 +305,10 @@ void SolveCertified(CalcState& s, PassCounts* counts, RootHint* hint) {
   PassOutcome previous = PassOutcome::Uncertain;
   bool previousExact = false;
   while (!(s.Iteration > kMaxPasses)) {
+    if (bracketable && !placed && s.Step < std::fabs(s.Eg) * 0x1p-16) {
+      placed = true;
+      bracket.Place(cheap, s.Ef, s.Eg);
+    }
     if (bracket.active) {
       if (const int run = bracket.Run(s); run > 0) {
         n.certified += static_cast<std::uint64_t>(run);
@@ -456,6 +465,7 @@ constexpr std::size_t kSolverFieldCount = std::size(kSolverFields);
 struct SolvedTemperature {
   double fields[kSolverFieldCount];
   std::string row;
+  PassCounts counts;
   bool failed = false;  // the caller solves it again in turn and meets the fault there
 };
 
@@ -463,44 +473,14 @@ constexpr std::size_t kBlockSize = 8192;  // temperatures laid out ahead of the 
 constexpr std::size_t kChunkSize = 32;    // temperatures a thread takes at a time
 constexpr std::size_t kParallelFrom = 2 * kChunkSize;
 
-// Pass counts gathered from several threads.
-class SharedCounts {
- public:
-  explicit SharedCounts(PassCounts* total) : total_(total) {}
-  PassCounts* Local(PassCounts& local) const { return total_ != nullptr ? &local : nullptr; }
-  void Add(const PassCounts& local) {
-    if (total_ != nullptr) {
-      certified_ += local.certified;
-      exact_ += local.exact;
-      repeated_ += local.repeated;
-    }
-  }
-  ~SharedCounts() {
-    if (total_ != nullptr) {
-      total_->certified += certified_;
-      total_->exact += exact_;
-      total_->repeated += repeated_;
-    }
-  }
-  SharedCounts(const SharedCounts&) = delete;
-  SharedCounts& operator=(const SharedCounts&) = delete;
-
- private:
-  PassCounts* total_;
-  std::atomic<std::uint64_t> certified_{0};
-  std::atomic<std::uint64_t> exact_{0};
-  std::atomic<std::uint64_t> repeated_{0};
-};
-
 // A block of temperatures solved by several threads, a chunk at a time. Only the inputs of
 // the record are read: a solve writes every field it reads first, so each temperature's
 // result is independent of the one before, except when it faults.
 class SolveBlock {
  public:
-  SolveBlock(const CalcState& inputs, const std::vector<double>& temps, SharedCounts& counts)
+  SolveBlock(const CalcState& inputs, const std::vector<double>& temps)
       : inputs_(inputs),
         temps_(temps),
-        counts_(counts),
         solved_(temps.size()),
         chunkCount_((temps.size() + kChunkSize - 1) / kChunkSize),
         done_(new std::atomic<int>[chunkCount_]) {
@@ -516,15 +496,16 @@ class SolveBlock {
 
   void Stop() { stop_.store(true, std::memory_order_relaxed); }
 
-  // Temperature i once solved; the calling thread takes chunks of its own while it waits.
-  const SolvedTemperature& Await(std::size_t i) {
-    std::atomic<int>& done = done_[i / kChunkSize];
-    while (done.load(std::memory_order_acquire) == 0) {
-      if (!SolveNextChunk()) {
-        done.wait(0, std::memory_order_acquire);
-      }
+  // Temperature i if it is solved, after taking a chunk ahead if it is not; null when it
+  // is still being solved: the caller then solves it itself rather than wait for a thread
+  // the system may have set aside. A result solved twice is the same.
+  const SolvedTemperature* Take(std::size_t i) {
+    const std::atomic<int>& done = done_[i / kChunkSize];
+    if (done.load(std::memory_order_acquire) == 0 &&
+        (!SolveNextChunk() || done.load(std::memory_order_acquire) == 0)) {
+      return nullptr;
     }
-    return solved_[i];
+    return &solved_[i];
   }
 
  private:
@@ -535,22 +516,20 @@ class SolveBlock {
     }
     const std::size_t end = std::min(temps_.size(), (c + 1) * kChunkSize);
     RootHint hint;
-    PassCounts local;
     for (std::size_t i = c * kChunkSize; i < end; ++i) {
-      SolveOne(temps_[i], solved_[i], hint, counts_.Local(local));
+      SolveOne(temps_[i], solved_[i], hint);
     }
-    counts_.Add(local);
     done_[c].store(1, std::memory_order_release);
-    done_[c].notify_all();
     return true;
   }
 
   // Each thread has its own floating-point flags, which the solve watches.
-  void SolveOne(double temp, SolvedTemperature& out, RootHint& hint, PassCounts* counts) {
+  void SolveOne(double temp, SolvedTemperature& out, RootHint& hint) {
     try {
       CalcState s = inputs_;
       s.Temp = temp;
-      Solve(s, counts, &hint);
+      out.counts = PassCounts{};
+      Solve(s, &out.counts, &hint);
       for (std::size_t f = 0; f < kSolverFieldCount; ++f) {
         out.fields[f] = s.*kSolverFields[f];
       }
@@ -563,7 +542,6 @@ class SolveBlock {
 
   const CalcState& inputs_;
   const std::vector<double>& temps_;
-  SharedCounts& counts_;
   std::vector<SolvedTemperature> solved_;
   const std::size_t chunkCount_;
   std::unique_ptr<std::atomic<int>[]> done_;
@@ -611,23 +589,28 @@ void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& tem
     return;
   }
   const CalcState inputs = state;
-  SharedCounts shared(counts);
-  SolveBlock block(inputs, temps, shared);
+  SolveBlock block(inputs, temps);
   const Crew crew(block, threads - 1);
   for (std::size_t i = 0; i < temps.size(); ++i) {
-    const SolvedTemperature& solved = block.Await(i);
+    const SolvedTemperature* solved = block.Take(i);
     state.Temp = temps[i];
-    if (solved.failed) {
-      // From the record as the temperature before left it, as a plain loop would.
-      Solve(state, counts, nullptr);
+    if (solved == nullptr || solved->failed) {
+      // As a plain loop would, from the record the temperature before left; a fault is
+      // met here in turn.
+      Solve(state, counts, &hint);
       WriteResultRow(state, row);
       Deliver(state, sink, row);
       continue;
     }
     for (std::size_t f = 0; f < kSolverFieldCount; ++f) {
-      state.*kSolverFields[f] = solved.fields[f];
+      state.*kSolverFields[f] = solved->fields[f];
     }
-    Deliver(state, sink, solved.row);
+    if (counts != nullptr) {
+      counts->certified += solved->counts.certified;
+      counts->exact += solved->counts.exact;
+      counts->repeated += solved->counts.repeated;
+    }
+    Deliver(state, sink, solved->row);
   }
 }
 
