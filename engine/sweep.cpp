@@ -464,13 +464,32 @@ constexpr std::size_t kSolverFieldCount = std::size(kSolverFields);
 
 struct SolvedTemperature {
   double fields[kSolverFieldCount];
-  std::string row;
   PassCounts counts;
   bool failed = false;  // the caller solves it again in turn and meets the fault there
+  // The row, in place when it fits (nearly always): no allocation crosses the threads.
+  std::uint8_t rowSize = 0;
+  char shortRow[95];
+  std::string longRow;
+
+  void SetRow(const std::string& row) {
+    if (row.size() <= sizeof shortRow) {
+      rowSize = static_cast<std::uint8_t>(row.size());
+      std::memcpy(shortRow, row.data(), row.size());
+    } else {
+      rowSize = kLong;
+      longRow = row;
+    }
+  }
+  std::string_view Row() const {
+    return rowSize == kLong ? std::string_view(longRow) : std::string_view(shortRow, rowSize);
+  }
+
+ private:
+  static constexpr std::uint8_t kLong = 0xFF;
 };
 
 constexpr std::size_t kBlockSize = 8192;  // temperatures laid out ahead of the solves
-constexpr std::size_t kChunkSize = 32;    // temperatures a thread takes at a time
+constexpr std::size_t kChunkSize = 64;    // temperatures a thread takes at a time
 constexpr std::size_t kParallelFrom = 2 * kChunkSize;
 
 // A block of temperatures solved by several threads, a chunk at a time. Only the inputs of
@@ -516,15 +535,16 @@ class SolveBlock {
     }
     const std::size_t end = std::min(temps_.size(), (c + 1) * kChunkSize);
     RootHint hint;
+    std::string row;
     for (std::size_t i = c * kChunkSize; i < end; ++i) {
-      SolveOne(temps_[i], solved_[i], hint);
+      SolveOne(temps_[i], solved_[i], hint, row);
     }
     done_[c].store(1, std::memory_order_release);
     return true;
   }
 
   // Each thread has its own floating-point flags, which the solve watches.
-  void SolveOne(double temp, SolvedTemperature& out, RootHint& hint) {
+  void SolveOne(double temp, SolvedTemperature& out, RootHint& hint, std::string& row) {
     try {
       CalcState s = inputs_;
       s.Temp = temp;
@@ -533,7 +553,8 @@ class SolveBlock {
       for (std::size_t f = 0; f < kSolverFieldCount; ++f) {
         out.fields[f] = s.*kSolverFields[f];
       }
-      WriteResultRow(s, out.row);
+      WriteResultRow(s, row);
+      out.SetRow(row);
       out.failed = false;
     } catch (...) {
       out.failed = true;
@@ -610,7 +631,7 @@ void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& tem
       counts->exact += solved->counts.exact;
       counts->repeated += solved->counts.repeated;
     }
-    Deliver(state, sink, solved->row);
+    Deliver(state, sink, solved->Row());
   }
 }
 
