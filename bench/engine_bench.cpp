@@ -35,10 +35,10 @@ engine::RunTexts DefaultTexts() {
 }
 
 // The run right after start: condition type 1, "39" meV, "1e16" cm^-3, 10 K to 700 K; the
-// whole sweep with its rows and points. Arg: threads (0: one per core).
-void BM_DefaultSweep(benchmark::State& st) {
+// whole sweep with its rows and points into a sink.
+template <class Sweep>
+void TimeDefaultSweep(benchmark::State& st, Sweep sweep) {
   const engine::RunTexts texts = DefaultTexts();
-  const auto threads = static_cast<unsigned>(st.range(0));
   for (auto _ : st) {
     engine::CalcState state;
     NoSteps steps;
@@ -47,46 +47,53 @@ void BM_DefaultSweep(benchmark::State& st) {
       st.SkipWithError("run rejected");
       return;
     }
-    engine::RunSweep(state, sink, {threads});
+    sweep(state, sink);
     benchmark::DoNotOptimize(sink.bytes);
   }
 }
-BENCHMARK(BM_DefaultSweep)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
 
-// The same sweep with the plain exact solver on one thread, with the share of passes the
-// fast solver leaves to the exact evaluation.
-void BM_DefaultSweepExact(benchmark::State& st) {
-  const engine::RunTexts texts = DefaultTexts();
-  for (auto _ : st) {
-    engine::CalcState state;
-    NoSteps steps;
-    CountingSink sink;
-    if (engine::PrepareRun(state, texts, steps)) {
-      st.SkipWithError("run rejected");
-      return;
-    }
-    engine::RunSweepLoopExact(state, sink);
-    benchmark::DoNotOptimize(sink.bytes);
-  }
+// As the window runs it, on the machine's cores; with how the passes were decided.
+void BM_DefaultSweep(benchmark::State& st) {
+  TimeDefaultSweep(st, [](engine::CalcState& s, CountingSink& k) { engine::RunSweep(s, k); });
   engine::CalcState state;
   NoSteps steps;
   CountingSink sink;
-  engine::PrepareRun(state, texts, steps);
+  engine::PrepareRun(state, DefaultTexts(), steps);
   engine::PassCounts counts;
-  engine::RunSweepLoop(state, sink, {.threads = 1, .counts = &counts});
+  engine::RunSweep(state, sink, {.counts = &counts});
   const auto passes = static_cast<double>(counts.certified + counts.exact + counts.repeated);
   st.counters["passes"] = passes;
   st.counters["exact_share"] = static_cast<double>(counts.exact) / passes;
   st.counters["repeated_share"] = static_cast<double>(counts.repeated) / passes;
 }
-BENCHMARK(BM_DefaultSweepExact)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_DefaultSweep)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+void BM_DefaultSweepSingleThread(benchmark::State& st) {
+  TimeDefaultSweep(
+      st, [](engine::CalcState& s, CountingSink& k) { engine::RunSweep(s, k, {.threads = 1}); });
+}
+BENCHMARK(BM_DefaultSweepSingleThread)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// The plain exact solver, every pass in extended precision, on one thread.
+void BM_DefaultSweepExactReference(benchmark::State& st) {
+  TimeDefaultSweep(st, [](engine::CalcState& s, CountingSink& k) {
+    engine::RunSweepLoopExact(s, k);
+    engine::ShowSweepJudgement(s, k);
+  });
+}
+BENCHMARK(BM_DefaultSweepExactReference)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 std::vector<long double> SolverRangeArguments() {
   std::mt19937_64 rng(42);

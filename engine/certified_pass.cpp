@@ -330,6 +330,16 @@ PassOutcome CertifiedPass::Decide(double ef) const {
   return Conclude(t);
 }
 
+bool CertifiedPass::AcceptorsTameAbove(double level) const {
+  // u falls as the level rises; the exact u is within 2^-50 of this one.
+  for (int i = 0; i < acceptorCount_; ++i) {
+    if (!((acceptors_[i].level - level) * c_ * (1 + 0x1p-50) < kAcceptorLimit)) {
+      return false;
+    }
+  }
+  return c_ > 0;
+}
+
 void CertifiedPass::SetAnchor(double level) {
   anchor_.valid = false;
   const auto at = [&](double u, double& e, double& size) {

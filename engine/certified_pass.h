@@ -36,6 +36,10 @@ class CertifiedPass {
   // not settle. width: about how far from the root a pass can still be undecided here.
   bool RefineRoot(double& root, double& width) const;
 
+  // True when no acceptor's exponential in the exact pass can reach 1e4 at a level of at
+  // least `level`.
+  bool AcceptorsTameAbove(double level) const;
+
   // Keeps the exponentials at a level, from which Decide forms those at levels next to it.
   void SetAnchor(double level);
 

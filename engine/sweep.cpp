@@ -169,39 +169,57 @@ void SolveImpl(CalcState& s) {
 }
 
 // The roots found at the temperatures solved just before, on the same thread: the start of
-// the Newton steps at the next one. Only speed depends on it.
+// the Newton steps at the next one, extrapolated through the last three. Only speed depends
+// on it.
 class RootHint {
  public:
   bool Guess(double temp, double& guess) const {
     if (count_ == 0) {
       return false;
     }
-    guess = root_[1];
-    if (count_ == 2 && temp_[1] != temp_[0]) {
-      guess += (root_[1] - root_[0]) * ((temp - temp_[1]) / (temp_[1] - temp_[0]));
+    // Newton's divided differences through the points kept, newest first.
+    guess = root_[0];
+    double product = 1;
+    for (int j = 1; j < count_; ++j) {
+      product *= temp - temp_[j - 1];
+      guess += Difference(0, j) * product;
     }
     return std::isfinite(guess);
   }
   void Add(double temp, double root) {
-    temp_[0] = temp_[1];
-    root_[0] = root_[1];
-    temp_[1] = temp;
-    root_[1] = root;
-    count_ = std::min(count_ + 1, 2);
+    for (int j = kKept - 1; j > 0; --j) {
+      temp_[j] = temp_[j - 1];
+      root_[j] = root_[j - 1];
+    }
+    temp_[0] = temp;
+    root_[0] = root;
+    count_ = std::min(count_ + 1, kKept);
   }
 
  private:
-  double temp_[2] = {};
-  double root_[2] = {};
+  static constexpr int kKept = 3;
+  double Difference(int from, int to) const {
+    if (from == to) {
+      return root_[from];
+    }
+    return (Difference(from, to - 1) - Difference(from + 1, to)) / (temp_[from] - temp_[to]);
+  }
+  double temp_[kKept] = {};
+  double root_[kKept] = {};
   int count_ = 0;
 };
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Levels around the root where the exact pass is certified: Raise at lo and at every level
-// from downTo up to lo, Lower from hi up to upTo. Between two certified levels every
-// intermediate of the exact pass, all of them monotone in the Fermi level, lies between its
-// values at the two, so no fault arises there either.
+// from downTo up to lo, Lower from hi up to upTo. Every intermediate of the exact pass is
+// monotone in the Fermi level, so below lo the charges only part further and the decision
+// stays; what remains is that no fault arises. Between two levels where none arises, none
+// does. And the bisection only visits levels from 0 to Eg: a path is never below the one
+// that always lowers, nor above the one that always raises. There the holes' and the
+// electrons' exponentials are at most 1, a donor's never faults, and an acceptor's only
+// where it is finite but 4 times it is not, which stays out of reach while its u at level 0
+// is below 1e4.
 struct Bracket {
   bool active = false;
   double root = 0;
@@ -211,9 +229,7 @@ struct Bracket {
   double downTo = 0;
   double upTo = 0;
 
-  // Sets the bracket around the root the cheap balance gives near the guess, and covers
-  // the levels out to those the bisection can reach: every move of a path is at least that
-  // of the path that always lowers, which stays above 0, and likewise below Eg.
+  // Sets the bracket around the root the cheap balance gives near the guess.
   void Place(CertifiedPass& cheap, double guess, double eg) {
     root = guess;
     double width = 0;
@@ -229,10 +245,9 @@ struct Bracket {
       active = lo < root && root < hi && cheap.Decide(lo) == PassOutcome::Raise &&
                cheap.Decide(hi) == PassOutcome::Lower;
     }
-    const double bottom = -eg * 0x1p-30;
-    const double top = eg + eg * 0x1p-30;
-    downTo = bottom < lo && cheap.Decide(bottom) == PassOutcome::Raise ? bottom : lo;
-    upTo = top > hi && cheap.Decide(top) == PassOutcome::Lower ? top : hi;
+    const bool tame = cheap.AcceptorsTameAbove(0);
+    downTo = tame ? std::min(0.0, lo) : lo;
+    upTo = tame ? std::max(eg, hi) : hi;
   }
 
   PassOutcome Decide(const CertifiedPass& cheap, double ef) {
@@ -489,65 +504,100 @@ struct SolvedTemperature {
 };
 
 constexpr std::size_t kBlockSize = 8192;  // temperatures laid out ahead of the solves
-constexpr std::size_t kChunkSize = 64;    // temperatures a thread takes at a time
-constexpr std::size_t kParallelFrom = 2 * kChunkSize;
+constexpr std::size_t kGroupSize = 8;     // temperatures a helper takes at a time
+constexpr std::size_t kParallelFrom = 128;
 
-// A block of temperatures solved by several threads, a chunk at a time. Only the inputs of
-// the record are read: a solve writes every field it reads first, so each temperature's
-// result is independent of the one before, except when it faults.
+// A block of temperatures solved by the caller and helper threads. The caller solves them
+// in order from the front; each helper has a segment of the rest and solves it from the
+// back. The caller takes what a helper has done when it gets there and goes on where the
+// helper has not been: they meet wherever the load puts them, and each keeps its guesses
+// from the temperature next to the last. A temperature still in a helper's hands the caller
+// solves itself rather than wait for a thread the system may have set aside; a result
+// solved twice is the same. Only the inputs of the record are read: a solve writes every
+// field it reads first, so each result is independent of the one before, except when it
+// faults.
 class SolveBlock {
  public:
-  SolveBlock(const CalcState& inputs, const std::vector<double>& temps)
+  SolveBlock(const CalcState& inputs, const std::vector<double>& temps, unsigned helpers)
       : inputs_(inputs),
         temps_(temps),
-        solved_(temps.size()),
-        chunkCount_((temps.size() + kChunkSize - 1) / kChunkSize),
-        done_(new std::atomic<int>[chunkCount_]) {
-    for (std::size_t c = 0; c < chunkCount_; ++c) {
-      done_[c].store(0, std::memory_order_relaxed);
+        helpers_(helpers),
+        first_(temps.size() / (helpers + 1)),
+        solved_(temps.size() - first_),
+        done_(new std::atomic<bool>[temps.size() - first_]),
+        bounds_(new std::atomic<std::uint64_t>[helpers]) {
+    for (std::size_t i = 0; i < solved_.size(); ++i) {
+      done_[i].store(false, std::memory_order_relaxed);
+    }
+    const std::size_t size = (temps.size() - first_ + helpers - 1) / helpers;
+    for (unsigned h = 0; h < helpers; ++h) {
+      const std::size_t begin = std::min(temps.size(), first_ + h * size);
+      const std::size_t end = std::min(temps.size(), begin + size);
+      bounds_[h].store(Pack(begin, end), std::memory_order_relaxed);
     }
   }
 
-  void Work() {
-    while (!stop_.load(std::memory_order_relaxed) && SolveNextChunk()) {
+  // A helper's part: groups from the back of its segment until the caller or the end.
+  void Work(unsigned helper) {
+    RootHint hint;
+    std::string row;
+    std::atomic<std::uint64_t>& bounds = bounds_[helper];
+    while (!stop_.load(std::memory_order_relaxed)) {
+      std::uint64_t old = bounds.load(std::memory_order_relaxed);
+      std::size_t front = 0;
+      std::size_t back = 0;
+      do {
+        front = Front(old);
+        back = Back(old);
+        if (back <= front) {
+          return;
+        }
+      } while (!bounds.compare_exchange_weak(
+          old, Pack(front, std::max(front, back - std::min(back, kGroupSize)))));
+      for (std::size_t i = back; i-- > std::max(front, back - std::min(back, kGroupSize));) {
+        SolveOne(i, hint, row);
+        done_[i - first_].store(true, std::memory_order_release);
+      }
     }
   }
 
   void Stop() { stop_.store(true, std::memory_order_relaxed); }
+  unsigned Helpers() const { return helpers_; }
 
-  // Temperature i if it is solved, after taking a chunk ahead if it is not; null when it
-  // is still being solved: the caller then solves it itself rather than wait for a thread
-  // the system may have set aside. A result solved twice is the same.
+  // Temperature i as a helper solved it; null when the caller is to solve it.
   const SolvedTemperature* Take(std::size_t i) {
-    const std::atomic<int>& done = done_[i / kChunkSize];
-    if (done.load(std::memory_order_acquire) == 0 &&
-        (!SolveNextChunk() || done.load(std::memory_order_acquire) == 0)) {
+    if (i < first_) {
       return nullptr;
     }
-    return &solved_[i];
+    std::atomic<std::uint64_t>& bounds = bounds_[Segment(i)];
+    std::uint64_t old = bounds.load(std::memory_order_relaxed);
+    while (i < Back(old)) {
+      // Still open: the caller takes it from the front.
+      if (bounds.compare_exchange_weak(old, Pack(i + 1, Back(old)))) {
+        return nullptr;
+      }
+    }
+    return done_[i - first_].load(std::memory_order_acquire) ? &solved_[i - first_] : nullptr;
   }
 
  private:
-  bool SolveNextChunk() {
-    const std::size_t c = next_.fetch_add(1, std::memory_order_relaxed);
-    if (c >= chunkCount_) {
-      return false;
-    }
-    const std::size_t end = std::min(temps_.size(), (c + 1) * kChunkSize);
-    RootHint hint;
-    std::string row;
-    for (std::size_t i = c * kChunkSize; i < end; ++i) {
-      SolveOne(temps_[i], solved_[i], hint, row);
-    }
-    done_[c].store(1, std::memory_order_release);
-    return true;
+  static std::uint64_t Pack(std::size_t front, std::size_t back) {
+    return static_cast<std::uint64_t>(back) << 32 | front;
+  }
+  static std::size_t Front(std::uint64_t b) { return static_cast<std::size_t>(b & 0xFFFFFFFFU); }
+  static std::size_t Back(std::uint64_t b) { return static_cast<std::size_t>(b >> 32); }
+
+  unsigned Segment(std::size_t i) const {
+    const std::size_t size = (temps_.size() - first_ + helpers_ - 1) / helpers_;
+    return static_cast<unsigned>((i - first_) / size);
   }
 
   // Each thread has its own floating-point flags, which the solve watches.
-  void SolveOne(double temp, SolvedTemperature& out, RootHint& hint, std::string& row) {
+  void SolveOne(std::size_t i, RootHint& hint, std::string& row) {
+    SolvedTemperature& out = solved_[i - first_];
     try {
       CalcState s = inputs_;
-      s.Temp = temp;
+      s.Temp = temps_[i];
       out.counts = PassCounts{};
       Solve(s, &out.counts, &hint);
       for (std::size_t f = 0; f < kSolverFieldCount; ++f) {
@@ -563,20 +613,21 @@ class SolveBlock {
 
   const CalcState& inputs_;
   const std::vector<double>& temps_;
+  const unsigned helpers_;
+  const std::size_t first_;  // the caller's own part ends here
   std::vector<SolvedTemperature> solved_;
-  const std::size_t chunkCount_;
-  std::unique_ptr<std::atomic<int>[]> done_;
-  std::atomic<std::size_t> next_{0};
+  std::unique_ptr<std::atomic<bool>[]> done_;
+  std::unique_ptr<std::atomic<std::uint64_t>[]> bounds_;  // open front and back per segment
   std::atomic<bool> stop_{false};
 };
 
 // The helper threads of a block; stopped and joined however the block ends.
 class Crew {
  public:
-  Crew(SolveBlock& block, unsigned helpers) : block_(block) {
+  explicit Crew(SolveBlock& block) : block_(block) {
     try {
-      for (unsigned i = 0; i < helpers; ++i) {
-        threads_.emplace_back([this] { block_.Work(); });
+      for (unsigned h = 0; h < block.Helpers(); ++h) {
+        threads_.emplace_back([this, h] { block_.Work(h); });
       }
     } catch (const std::system_error&) {
       // Fewer threads: the caller solves the rest itself.
@@ -610,8 +661,8 @@ void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& tem
     return;
   }
   const CalcState inputs = state;
-  SolveBlock block(inputs, temps);
-  const Crew crew(block, threads - 1);
+  SolveBlock block(inputs, temps, threads - 1);
+  const Crew crew(block);
   for (std::size_t i = 0; i < temps.size(); ++i) {
     const SolvedTemperature* solved = block.Take(i);
     state.Temp = temps[i];
