@@ -195,10 +195,20 @@ bool CertifiedPass::Prepare(const CalcState& s, long double kT) {
   return true;
 }
 
-bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& spread) const {
+bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& spread,
+                            Anchor& at) const {
   double f = 0;
   double df = 0;
   double sp = 0;
+  at.valid = true;
+  at.level = ef;
+  // The exponential of a term and |u|, kept for the anchor while none is saturated.
+  const auto exponential = [&](double u, double& e, double& size) {
+    size = std::fabs(u);
+    e = CheapExp(u);
+    at.valid = at.valid && size <= kExpLimit - 1;
+    return e;
+  };
   const auto add = [&](double term, double dterm, double u) {
     f += term;
     df += dterm;
@@ -208,12 +218,15 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
     const Species& d = donors_[i];
     const double u = (d.level - ef) * c_;
     if (std::fabs(u) <= kExpLimit) {
-      const double e = CheapExp(u);
+      const double e = exponential(u, at.donors[i], at.donorU[i]);
       const double g = e + 2;
       add(d.n * (e / g), -2 * c_ * d.n * (e / (g * g)), u);
     } else if (u > kExpLimit) {
       f += d.n;
-    } else if (!(u < -kExpLimit)) {
+      at.valid = false;
+    } else if (u < -kExpLimit) {
+      at.valid = false;
+    } else {
       return false;
     }
   }
@@ -221,12 +234,15 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
     const Species& a = acceptors_[i];
     const double u = (a.level - ef) * c_;
     if (std::fabs(u) <= kExpLimit) {
-      const double e = CheapExp(u);
+      const double e = exponential(u, at.acceptors[i], at.acceptorU[i]);
       const double g = e * 4 + 1;
       add(-a.n / g, -4 * c_ * a.n * (e / (g * g)), u);
     } else if (u < -kExpLimit) {
       f -= a.n;
-    } else if (!(u > kExpLimit)) {
+      at.valid = false;
+    } else if (u > kExpLimit) {
+      at.valid = false;
+    } else {
       return false;
     }
   }
@@ -236,12 +252,16 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
     return false;
   }
   if (up >= -kExpLimit) {
-    const double p = CheapExp(up) * nv_;
+    const double p = exponential(up, at.holes, at.holesU) * nv_;
     add(p, -c_ * p, up);
+  } else {
+    at.valid = false;
   }
   if (un >= -kExpLimit) {
-    const double n = CheapExp(un) * nc_;
+    const double n = exponential(un, at.electrons, at.electronsU) * nc_;
     add(-n, -c_ * n, un);
+  } else {
+    at.valid = false;
   }
   balance = f;
   slope = df;
@@ -249,13 +269,15 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
   return std::isfinite(f) && df < 0 && std::isfinite(df);
 }
 
-bool CertifiedPass::RefineRoot(double& root, double& width) const {
+bool CertifiedPass::RefineRoot(double& root, double& width) {
+  anchor_.valid = false;
   double x = root;
   double f = 0;
   double df = 0;
   double spread = 0;
+  Anchor at;
   for (int i = 0; i < 8; ++i) {
-    if (!Balance(x, f, df, spread)) {
+    if (!Balance(x, f, df, spread, at)) {
       return false;
     }
     const double step = f / df;
@@ -267,6 +289,8 @@ bool CertifiedPass::RefineRoot(double& root, double& width) const {
       // The undecided band: imbalance within 1e8 plus the margin of Decide, which spread
       // overestimates; a few units in the last place besides.
       width = (2e8 + spread) / -df + 4 * std::fabs(x) * 0x1p-52;
+      // The exponentials of the last step's start, next to the root, serve the passes there.
+      anchor_ = at;
       return std::isfinite(x) && std::isfinite(width);
     }
   }
@@ -338,30 +362,6 @@ bool CertifiedPass::AcceptorsTameAbove(double level) const {
     }
   }
   return c_ > 0;
-}
-
-void CertifiedPass::SetAnchor(double level) {
-  anchor_.valid = false;
-  const auto at = [&](double u, double& e, double& size) {
-    size = std::fabs(u);
-    e = CheapExp(u);
-    return size <= kExpLimit - 1;
-  };
-  for (int i = 0; i < donorCount_; ++i) {
-    if (!at((donors_[i].level - level) * c_, anchor_.donors[i], anchor_.donorU[i])) {
-      return;
-    }
-  }
-  for (int i = 0; i < acceptorCount_; ++i) {
-    if (!at((acceptors_[i].level - level) * c_, anchor_.acceptors[i], anchor_.acceptorU[i])) {
-      return;
-    }
-  }
-  if (at((ev_ - level) * c_, anchor_.holes, anchor_.holesU) &&
-      at((level - ec_) * c_, anchor_.electrons, anchor_.electronsU)) {
-    anchor_.level = level;
-    anchor_.valid = true;
-  }
 }
 
 PassOutcome CertifiedPass::DecideNear(double t) const {

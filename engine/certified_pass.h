@@ -34,14 +34,13 @@ class CertifiedPass {
 
   // Newton steps on the cheap charge balance from root; false when they cannot run or do
   // not settle. width: about how far from the root a pass can still be undecided here.
-  bool RefineRoot(double& root, double& width) const;
+  // Keeps the exponentials of the last step as an anchor: Decide forms those at levels next
+  // to it without evaluating them.
+  bool RefineRoot(double& root, double& width);
 
   // True when no acceptor's exponential in the exact pass can reach 1e4 at a level of at
   // least `level`.
   bool AcceptorsTameAbove(double level) const;
-
-  // Keeps the exponentials at a level, from which Decide forms those at levels next to it.
-  void SetAnchor(double level);
 
  private:
   struct Anchor {
@@ -57,8 +56,8 @@ class CertifiedPass {
     double electronsU = 0;
   };
 
+  bool Balance(double ef, double& balance, double& slope, double& spread, Anchor& at) const;
   PassOutcome DecideNear(double t) const;
-  bool Balance(double ef, double& balance, double& slope, double& spread) const;
 
   struct Species {
     double level;

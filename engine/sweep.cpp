@@ -236,7 +236,6 @@ struct Bracket {
     if (!(eg > 0) || !cheap.RefineRoot(root, width)) {
       return;
     }
-    cheap.SetAnchor(root);
     for (int attempt = 0; attempt < 3 && !active; ++attempt, width *= 16) {
       lo = root - width;
       hi = root + width;
