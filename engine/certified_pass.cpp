@@ -12,14 +12,18 @@
 // The exact pass forms u = ((L - Ef) q) / kT with three extended roundings, exp(u) correctly
 // rounded, then each density with a few more extended roundings and one rounding to a
 // double when stored; the charge sums are extended sums of the stored densities. Here u is
-// (L - Ef) c with c = q / kT rounded to a double: three double roundings. So the two u differ
-// by at most |u| (3 2^-53 + 4 2^-64) < |u| kArgError, and the two exponentials by that much
-// relatively, plus 2^-51 for CheapExp and 2^-64 for the exact one. Each density is an
-// exponential times a constant (densities of states), or a fraction e/(e + 2) or 1/(4e + 1)
-// of a concentration, whose relative condition in e is at most 1; all roundings of a density,
-// here and in the exact pass, stay below 2^-50 relatively. The exact donor fraction is
-// formed as 1 - 1/(e/2 + 1), which cancels: it is also off by up to 2^-63 |N| absolutely.
-// kRelError covers the exponentials and the roundings with room to spare.
+// (L - Ef) c with c = q / kT rounded to a double: three double roundings, two when L - Ef is
+// exact. So the two u differ by at most |u| (3 2^-53 + 4 2^-64), or |u| (2 2^-53 + 4 2^-64)
+// (ArgumentError), and the two exponentials by that much relatively, plus 3.1 2^-53 for
+// CheapExp and 2^-64 for the exact one. Next to the anchor, a level whose exponentials are
+// kept, the exponential is the anchor's times exp(t), t = (anchor - Ef) c, by a short
+// series: u is split as u(anchor) + t, each part with its own bound, and the series and the
+// product add 2.004 2^-53. Each density is an exponential times a constant (densities of
+// states), or a fraction e/(e + 2) or 1/(4e + 1) of a concentration, whose relative
+// condition in e is at most 1; the roundings of a density, here and in the exact pass, stay
+// within 4 2^-53 + 3 2^-64 relatively. The exact donor fraction is formed as
+// 1 - 1/(e/2 + 1), which cancels: it is also off by up to 2^-63 |N| absolutely. kRelError,
+// 9.5 2^-53, covers the exponentials and the roundings.
 //
 // Beyond |u| = 700 an exponential is saturated: 1 / (e/2 + 1) and 4e + 1 round to 1 in the
 // exact pass, or the fraction is below 2^-1000, and a density of states times e^-699 is
@@ -28,7 +32,7 @@
 // passes, like any value that is not finite, go to the exact pass.
 //
 // With E the sum of the term bounds and S the sum of |term|, the exact stored charge sums
-// and their difference lie within E + 2^-50 S of the cheap ones (both ways of summing and
+// and their difference lie within E + 2^-51 S of the cheap ones (both ways of summing and
 // storing, 3 2^-53 + 2^-63 per unit of S), and the stored imbalance within a further
 // 2^-51 |D| of D, the cheap difference. When |D| exceeds 1e8 by that margin, the exact
 // imbalance exceeds 1e8 in magnitude with the same sign, and the stored positive charge is
@@ -73,7 +77,8 @@ const CheapExpConstants kCheapExp;
 constexpr double kExpLimit = 700;               // |u| beyond: saturated
 constexpr double kAcceptorLimit = 1e4;          // well below the 4e overflow near 11355
 constexpr double kArgError = 0x1.81p-52;        // of u, relative
-constexpr double kRelError = 0x1.9p-50;         // of a term, besides kArgError |u|
+constexpr double kArgErrorExact = 0x1.01p-52;   // of u when L - Ef is exact
+constexpr double kRelError = 0x1.3p-50;         // of a term, besides that of u
 constexpr double kDonorCancellation = 0x1p-62;  // of N, absolute
 constexpr double kSaturated = 0x1p-60;          // of N, absolute
 constexpr double kNegligible = 0x1p-1000;       // of a density of states, absolute
@@ -101,8 +106,17 @@ struct Tally {
   }
 };
 
-double TermBound(double term, double u) {
-  return std::fabs(term) * (std::fabs(u) * kArgError + kRelError);
+// |u| times its relative error bound; L - Ef is exact when both are of one sign and within
+// a factor 2 of each other (Sterbenz), or one is 0.
+double ArgumentError(double level, double ef, double u) {
+  const double a = std::fabs(level);
+  const double b = std::fabs(ef);
+  const bool exact = a == 0 || b == 0 || ((level > 0) == (ef > 0) && a <= 2 * b && b <= 2 * a);
+  return std::fabs(u) * (exact ? kArgErrorExact : kArgError);
+}
+
+double TermBound(double term, double argumentError) {
+  return std::fabs(term) * (argumentError + kRelError);
 }
 
 PassOutcome Conclude(const Tally& t) {
@@ -111,7 +125,7 @@ PassOutcome Conclude(const Tally& t) {
   }
   const double d = t.positive - t.negative;
   const double margin =
-      ((t.error + t.magnitude * 0x1p-50) + std::fabs(d) * 0x1p-51) * (1 + 0x1p-30) + kUnderflow;
+      ((t.error + t.magnitude * 0x1p-51) + std::fabs(d) * 0x1p-51) * (1 + 0x1p-30) + kUnderflow;
   const double threshold = (kStopImbalance + margin) * (1 + 0x1p-50);
   if (d > threshold) {
     return PassOutcome::Raise;
@@ -202,11 +216,12 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
   double sp = 0;
   at.valid = true;
   at.level = ef;
-  // The exponential of a term and |u|, kept for the anchor while none is saturated.
-  const auto exponential = [&](double u, double& e, double& size) {
-    size = std::fabs(u);
+  // The exponential of a term and the error bound of its u, kept for the anchor while no
+  // term is saturated.
+  const auto exponential = [&](double from, double to, double u, double& e, double& error) {
+    error = ArgumentError(from, to, u);
     e = CheapExp(u);
-    at.valid = at.valid && size <= kExpLimit - 1;
+    at.valid = at.valid && std::fabs(u) <= kExpLimit - 1;
     return e;
   };
   const auto add = [&](double term, double dterm, double u) {
@@ -218,7 +233,7 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
     const Species& d = donors_[i];
     const double u = (d.level - ef) * c_;
     if (std::fabs(u) <= kExpLimit) {
-      const double e = exponential(u, at.donors[i], at.donorU[i]);
+      const double e = exponential(d.level, ef, u, at.donors[i], at.donorError[i]);
       const double g = e + 2;
       add(d.n * (e / g), -2 * c_ * d.n * (e / (g * g)), u);
     } else if (u > kExpLimit) {
@@ -234,7 +249,7 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
     const Species& a = acceptors_[i];
     const double u = (a.level - ef) * c_;
     if (std::fabs(u) <= kExpLimit) {
-      const double e = exponential(u, at.acceptors[i], at.acceptorU[i]);
+      const double e = exponential(a.level, ef, u, at.acceptors[i], at.acceptorError[i]);
       const double g = e * 4 + 1;
       add(-a.n / g, -4 * c_ * a.n * (e / (g * g)), u);
     } else if (u < -kExpLimit) {
@@ -252,13 +267,13 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
     return false;
   }
   if (up >= -kExpLimit) {
-    const double p = exponential(up, at.holes, at.holesU) * nv_;
+    const double p = exponential(ev_, ef, up, at.holes, at.holesError) * nv_;
     add(p, -c_ * p, up);
   } else {
     at.valid = false;
   }
   if (un >= -kExpLimit) {
-    const double n = exponential(un, at.electrons, at.electronsU) * nc_;
+    const double n = exponential(ef, ec_, un, at.electrons, at.electronsError) * nc_;
     add(-n, -c_ * n, un);
   } else {
     at.valid = false;
@@ -311,7 +326,8 @@ PassOutcome CertifiedPass::Decide(double ef) const {
     if (std::fabs(u) <= kExpLimit) {
       const double e = CheapExp(u);
       const double term = d.n * (e / (e + 2));
-      t.Add(t.positive, term, TermBound(term, u) + std::fabs(d.n) * kDonorCancellation);
+      t.Add(t.positive, term,
+            TermBound(term, ArgumentError(d.level, ef, u)) + std::fabs(d.n) * kDonorCancellation);
     } else if (u > kExpLimit) {
       t.Add(t.positive, d.n, std::fabs(d.n) * kSaturated);
     } else if (u < -kExpLimit) {
@@ -326,7 +342,7 @@ PassOutcome CertifiedPass::Decide(double ef) const {
     if (std::fabs(u) <= kExpLimit) {
       const double e = CheapExp(u);
       const double term = a.n / (e * 4 + 1);
-      t.Add(t.negative, term, TermBound(term, u));
+      t.Add(t.negative, term, TermBound(term, ArgumentError(a.level, ef, u)));
     } else if (u > kExpLimit && u <= kAcceptorLimit) {
       t.Add(t.negative, 0, std::fabs(a.n) * kSaturated);
     } else if (u < -kExpLimit) {
@@ -338,13 +354,15 @@ PassOutcome CertifiedPass::Decide(double ef) const {
   // Holes at -(Ef - Ev) q / kT, electrons at -(Ec - Ef) q / kT.
   const struct {
     double u;
+    double argumentError;
     double states;
     double* sum;
-  } bands[] = {{(ev_ - ef) * c_, nv_, &t.positive}, {(ef - ec_) * c_, nc_, &t.negative}};
+  } bands[] = {{(ev_ - ef) * c_, ArgumentError(ev_, ef, (ev_ - ef) * c_), nv_, &t.positive},
+               {(ef - ec_) * c_, ArgumentError(ef, ec_, (ef - ec_) * c_), nc_, &t.negative}};
   for (const auto& b : bands) {
     if (std::fabs(b.u) <= kExpLimit) {
       const double term = CheapExp(b.u) * b.states;
-      t.Add(*b.sum, term, TermBound(term, b.u));
+      t.Add(*b.sum, term, TermBound(term, b.argumentError));
     } else if (b.u < -kExpLimit) {
       t.Add(*b.sum, 0, b.states * kNegligible);
     } else {
@@ -365,27 +383,27 @@ bool CertifiedPass::AcceptorsTameAbove(double level) const {
 }
 
 PassOutcome CertifiedPass::DecideNear(double t) const {
-  // exp(t) and exp(-t) to second order: for |t| <= 2^-20 within 1.002 2^-53 with rounding.
+  // exp(t) and exp(-t) to second order: for |t| <= 2^-20 within 1.004 2^-53 with rounding.
   const double half = t * t * 0.5;
   const double up = 1 + (t + half);
   const double down = 1 + (half - t);
-  const double distance = std::fabs(t);
+  const double tError = std::fabs(t) * kArgError;
   Tally tally;
   for (int i = 0; i < donorCount_; ++i) {
     const double n = donors_[i].n;
     const double e = anchor_.donors[i] * up;
     const double term = n * (e / (e + 2));
     tally.Add(tally.positive, term,
-              TermBound(term, anchor_.donorU[i] + distance) + std::fabs(n) * kDonorCancellation);
+              TermBound(term, anchor_.donorError[i] + tError) + std::fabs(n) * kDonorCancellation);
   }
   for (int i = 0; i < acceptorCount_; ++i) {
     const double term = acceptors_[i].n / ((anchor_.acceptors[i] * up) * 4 + 1);
-    tally.Add(tally.negative, term, TermBound(term, anchor_.acceptorU[i] + distance));
+    tally.Add(tally.negative, term, TermBound(term, anchor_.acceptorError[i] + tError));
   }
   const double holes = (anchor_.holes * up) * nv_;
-  tally.Add(tally.positive, holes, TermBound(holes, anchor_.holesU + distance));
+  tally.Add(tally.positive, holes, TermBound(holes, anchor_.holesError + tError));
   const double electrons = (anchor_.electrons * down) * nc_;
-  tally.Add(tally.negative, electrons, TermBound(electrons, anchor_.electronsU + distance));
+  tally.Add(tally.negative, electrons, TermBound(electrons, anchor_.electronsError + tError));
   return Conclude(tally);
 }
 

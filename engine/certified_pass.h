@@ -13,7 +13,7 @@ enum class PassOutcome {
   Lower,      // no stop; the negative charge is at least as large: Ef goes down
 };
 
-// exp(x) in double precision for |x| <= 700, within a relative 2^-51 of the true value;
+// exp(x) in double precision for |x| <= 700, within a relative 3.1 2^-53 of the true value;
 // the result is a normal double.
 double CheapExp(double x);
 
@@ -50,10 +50,10 @@ class CertifiedPass {
     double acceptors[2] = {};
     double holes = 0;
     double electrons = 0;
-    double donorU[2] = {};  // |u| at the level
-    double acceptorU[2] = {};
-    double holesU = 0;
-    double electronsU = 0;
+    double donorError[2] = {};  // the error bound of u at the level
+    double acceptorError[2] = {};
+    double holesError = 0;
+    double electronsError = 0;
   };
 
   bool Balance(double ef, double& balance, double& slope, double& spread, Anchor& at) const;

@@ -307,10 +307,10 @@ TEST(CheapExp, StaysWithinItsBound) {
     const auto error = static_cast<double>(fabsl(engine::CheapExp(x) - exact) / exact);
     worst = std::max(worst, error);
   }
-  EXPECT_LT(worst, 0x1p-51);
+  EXPECT_LT(worst, 3.1 * 0x1p-53);
   for (const double x : {700.0, -700.0, 0.0, -0.0, 1e-300, 0x1p-9, -0x1p-9}) {
     const long double exact = engine::ExpExtendedReference(x);
-    EXPECT_LT(static_cast<double>(fabsl(engine::CheapExp(x) - exact) / exact), 0x1p-51) << x;
+    EXPECT_LT(static_cast<double>(fabsl(engine::CheapExp(x) - exact) / exact), 3.1 * 0x1p-53) << x;
   }
 }
 
