@@ -227,7 +227,7 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
   const auto add = [&](double term, double dterm, double u) {
     f += term;
     df += dterm;
-    sp += std::fabs(term) * (std::fabs(u) * 0x1p-50 + 0x1p-47);
+    sp += std::fabs(term) * (std::fabs(u) * kArgError + kRelError + 0x1p-51);
   };
   for (int i = 0; i < donorCount_; ++i) {
     const Species& d = donors_[i];
@@ -302,8 +302,8 @@ bool CertifiedPass::RefineRoot(double& root, double& width) {
     if (std::fabs(step) <= std::fabs(x) * 0x1p-40) {
       root = x;
       // The undecided band: imbalance within 1e8 plus the margin of Decide, which spread
-      // overestimates; a few units in the last place besides.
-      width = (2e8 + spread) / -df + 4 * std::fabs(x) * 0x1p-52;
+      // overestimates a little; twice that, and a few units in the last place besides.
+      width = (1e8 + 2 * spread) / -df + 2 * std::fabs(x) * 0x1p-52;
       // The exponentials of the last step's start, next to the root, serve the passes there.
       anchor_ = at;
       return std::isfinite(x) && std::isfinite(width);
