@@ -303,16 +303,16 @@ void SolveCertified(CalcState& s, PassCounts* counts, RootHint* hint) {
   s.Nc = ConductionDensityOfStates(s);
   CertifiedPass cheap;
   const bool usable = cheap.Prepare(s, ThermalEnergy(s));
-  // Without a guess from the temperatures before, the first passes go one by one until
-  // the step is small enough for Newton steps from the Fermi level to settle.
+  // Without a guess from the temperatures before, or when it leads nowhere, the first
+  // passes go one by one until the step is small enough for Newton steps from the Fermi
+  // level to settle.
   const bool bracketable = usable && cheap.Monotone();
-  bool placed = false;
   Bracket bracket;
   double guess = 0;
   if (bracketable && hint != nullptr && hint->Guess(s.Temp, guess)) {
     bracket.Place(cheap, guess, s.Eg);
-    placed = true;
   }
+  bool placed = bracket.active;
 
   PassCounts n;
   double previousEf = 0;

@@ -50,8 +50,9 @@ struct SweepOptions {
 
 // From TStart while Temp <= TEnd + 0.1 (extended bound): solve, row, point, next temperature.
 // The temperatures are solved on several threads; rows and points reach the sink on the
-// calling thread, in order. A fault ends the loop at the temperature where it arises, after
-// the rows before it, with the record as a plain loop leaves it.
+// calling thread, in order, and while the sink has them the record holds that temperature's
+// results. A fault ends the loop at the temperature where it arises, after the rows before
+// it, with the record as a plain loop leaves it.
 void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& options);
 void RunSweepLoop(CalcState& state, ISweepSink& sink);
 
