@@ -135,8 +135,8 @@ void RunLoop(Outcome& o, Loop loop) {
 }
 
 // Draws runs as a loaded parameter file may give them: any of the six condition types,
-// energies mostly 0..800 meV with some 0 and negative, concentrations 0 or 1e8..1e21 cm^-3
-// with some negative, ranges on and off the 0.1 K grid.
+// energies mostly 0..800 meV with some 0, negative or deep, concentrations 0 or
+// 1e8..1e21 cm^-3 with some negative, ranges on and off the 0.1 K grid from 0.5 K.
 class RunDrawer {
  public:
   explicit RunDrawer(std::uint64_t seed) : rng_(seed) {}
@@ -163,7 +163,7 @@ class RunDrawer {
       }
     }
     const bool onGrid = Below(2) == 0;
-    s.TStart = onGrid ? 10 + 0.1 * static_cast<double>(Below(6000)) : Uniform(1, 650);
+    s.TStart = onGrid ? 10 + 0.1 * static_cast<double>(Below(6000)) : Uniform(0.5, 650);
     s.TEnd = s.TStart + Uniform(0, 15);
     return s;
   }
@@ -175,11 +175,13 @@ class RunDrawer {
 
  private:
   double Energy() {
-    switch (Below(10)) {
+    switch (Below(12)) {
       case 0:
         return 0;
       case 1:
         return -Uniform(0, 50);
+      case 2:
+        return Uniform(800, 1200);  // deeper than half the gap
       default:
         return Uniform(1, 800);
     }
