@@ -200,6 +200,26 @@ class RunDrawer {
   std::mt19937_64 rng_;
 };
 
+// Energies in meV and concentrations in m^-3, as a run holds them.
+struct Doping {
+  double ed1 = 0;
+  double nd1 = 0;
+  double ea1 = 0;
+  double na1 = 0;
+};
+
+CalcState Start(const Doping& d, double from, double to) {
+  CalcState s;
+  engine::PrepareConstants(s);
+  s.DeltaED1 = d.ed1;
+  s.ND1 = d.nd1;
+  s.DeltaEA1 = d.ea1;
+  s.NA1 = d.na1;
+  s.TStart = from;
+  s.TEnd = to;
+  return s;
+}
+
 void ExpectSameRun(const CalcState& start, unsigned threads, const std::string& what) {
   Outcome fast(start);
   Outcome exact(start);
@@ -228,41 +248,22 @@ TEST(FastSweep, MatchesTheExactSweepOnRandomRuns) {
 TEST(FastSweep, MatchesTheExactSweepWhereTheSolverHitsThePassCap) {
   // The default doping between 67 K and 121 K: neighbouring Fermi levels differ in charge
   // by more than the stop threshold, so many solves end after 100 passes.
-  CalcState s;
-  engine::PrepareConstants(s);
-  s.DeltaED1 = 39;
-  s.ND1 = 1e22;
-  s.TStart = 66.05;
-  s.TEnd = 121;
-  ExpectSameRun(s, 2, "cap");
+  ExpectSameRun(Start({.ed1 = 39, .nd1 = 1e22}, 66.05, 121), 2, "cap");
 }
 
 TEST(FastSweep, MatchesTheExactSweepWhenARunFaults) {
-  // An acceptor 200 eV above the valence band: somewhere near 204 K a pass meets an
-  // exponential that is finite but overflows when multiplied by 4.
-  CalcState acceptor;
-  engine::PrepareConstants(acceptor);
-  acceptor.DeltaEA1 = 200000;
-  acceptor.NA1 = 1e21;
-  acceptor.TStart = 190;
-  acceptor.TEnd = 215;
-
-  // Ionised donors and negatively counted acceptors: the imbalance of the first pass
-  // leaves the double range.
-  CalcState sums;
-  engine::PrepareConstants(sums);
-  sums.DeltaED1 = 20;
-  sums.ND1 = 1.5e308;
-  sums.DeltaEA1 = 45;
-  sums.NA1 = -0.75e308;
-  sums.TStart = 10;
-  sums.TEnd = 30;
-
   const struct {
-    const CalcState& start;
+    CalcState start;
     const char* name;
     std::size_t rowsBefore;
-  } cases[] = {{acceptor, "acceptor", 138}, {sums, "sums", 0}};
+  } cases[] = {
+      // An acceptor 200 eV above the valence band: somewhere near 204 K a pass meets an
+      // exponential that is finite but overflows when multiplied by 4.
+      {Start({.ea1 = 200000, .na1 = 1e21}, 190, 215), "acceptor", 138},
+      // Ionised donors and negatively counted acceptors: the imbalance of the first pass
+      // leaves the double range.
+      {Start({.ed1 = 20, .nd1 = 1.5e308, .ea1 = 45, .na1 = -0.75e308}, 10, 30), "sums", 0},
+  };
   for (const auto& c : cases) {
     Outcome fast(c.start);
     RunLoop(fast, [](CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoop(s, k, {2}); });
@@ -274,24 +275,11 @@ TEST(FastSweep, MatchesTheExactSweepWhenARunFaults) {
 
 TEST(FastSweep, MatchesTheExactSweepAcrossABlockOfTemperatures) {
   // More temperatures than are laid out at once.
-  CalcState s;
-  engine::PrepareConstants(s);
-  s.DeltaED1 = 45;
-  s.ND1 = 3e21;
-  s.DeltaEA1 = 60;
-  s.NA1 = 5e22;
-  s.TStart = 1.05;
-  s.TEnd = 830;
-  ExpectSameRun(s, 3, "long");
+  ExpectSameRun(Start({.ed1 = 45, .nd1 = 3e21, .ea1 = 60, .na1 = 5e22}, 1.05, 830), 3, "long");
 }
 
 TEST(FastSweep, MostPassesOfTheDefaultRunAreDecidedWithoutTheExactEvaluation) {
-  CalcState s;
-  engine::PrepareConstants(s);
-  s.DeltaED1 = 39;
-  s.ND1 = 1e22;
-  s.TStart = 10;
-  s.TEnd = 700;
+  CalcState s = Start({.ed1 = 39, .nd1 = 1e22}, 10, 700);
   SnapshotSink sink(s);
   engine::PassCounts counts;
   engine::RunSweepLoop(s, sink, {.threads = 2, .counts = &counts});
