@@ -101,20 +101,20 @@ double ParseDecimalToDouble(std::string_view text) { return StoreDouble(ParseDec
 
 namespace {
 
-// floor(log10(a)) + 1 for a finite a > 0 from its binary exponent: 2^e <= a < 2^(e+1) holds
-// 10^k <= a < 10^(k+1) or 10^(k+1) <= a < 10^(k+2), k = floor(e log10(2)); the scaled
-// value tells which, except right at the power of ten.
+// E = floor(log10(a)) + 1 for a finite a > 0, and a 10^(18 - E) rounded to an integer. With
+// 2^(b-1) <= a < 2^b and k = floor((b - 1) log10(2)), 10^k <= a < 10^(k+2): E is k + 1 or
+// k + 2, and the scaled value tells which, except right at the power of ten.
 int DecimalExponentAndDigits(double magnitude, long double& scaled) {
   const long double a = magnitude;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &magnitude, sizeof bits);
-  int binary = static_cast<int>(bits >> 52) - 1022;  // a = f 2^binary, 1/2 <= f < 1
+  int binary = static_cast<int>(bits >> 52) - 1022;
   if ((bits >> 52) == 0) {
     std::frexp(magnitude, &binary);  // subnormal
   }
-  // For a double, (binary - 1) log10(2) is an integer only at 0 and never within 4e-4 of one.
-  const double kReal = (binary - 1) * 0.30102999566398120;
-  const int k = static_cast<int>(kReal) - (kReal < 0 ? 1 : 0);
+  // For a double, (b - 1) log10(2) is an integer only at 0 and never within 4e-4 of one.
+  const double estimate = (binary - 1) * 0.30102999566398120;
+  const int k = static_cast<int>(estimate) - (estimate < 0 ? 1 : 0);
   // Three correctly rounded factors and products leave the scaled value within a few
   // units of 2^-64 of its size, less than 1 at 10^18.
   constexpr long double kTop = 1e18L;
@@ -122,12 +122,11 @@ int DecimalExponentAndDigits(double magnitude, long double& scaled) {
   for (int e = k + 1; e <= k + 2; ++e) {
     scaled = rintl(ScaleByPowerOfTen(a, 18 - e));
     if (scaled < kTop - kSlack) {
-      return e;
+      return e;  // a < 10^e for certain
     }
-    if (!(scaled <= kTop + kSlack)) {
-      continue;
+    if (scaled <= kTop + kSlack) {
+      break;  // right at 10^e
     }
-    break;
   }
   const int e = DecimalExponent(a);
   scaled = rintl(ScaleByPowerOfTen(a, 18 - e));
