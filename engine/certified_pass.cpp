@@ -147,11 +147,11 @@ double CheapExp(double x) {
   constexpr double kShift = 0x1.8p52;  // adding it rounds to an integer in the low bits
   const CheapExpConstants& c = kCheapExp;
   const double shifted = x * c.invLn2Scaled + kShift;
-  const double kReal = shifted - kShift;
+  const double integer = shifted - kShift;  // k as a double
   std::uint64_t bits = 0;
   std::memcpy(&bits, &shifted, sizeof bits);
   const auto k = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-  const double r = (x - kReal * c.ln2Hi) - kReal * c.ln2Lo;
+  const double r = (x - integer * c.ln2Hi) - integer * c.ln2Lo;
   const double r2 = r * r;
   // 1/2, 1/6, 1/24, 1/120 rounded to doubles.
   const double q = r + r2 * (0.5 + r * (0x1.5555555555555p-3 +
