@@ -70,7 +70,7 @@ constexpr double CalcState::*kDoubleFields[] = {
 };
 constexpr std::int32_t CalcState::*kIntFields[] = {
     &CalcState::ConditionType, &CalcState::OsChosen, &CalcState::PaneMode,
-    &CalcState::MaterialSet,   &CalcState::RunCount,
+    &CalcState::MaterialSet,   &CalcState::RunCount, &CalcState::Material,
 };
 
 std::uint64_t Bits(double v) {
@@ -134,7 +134,8 @@ void RunLoop(Outcome& o, Loop loop) {
   }
 }
 
-// Draws runs as a loaded parameter file may give them: any of the six condition types,
+// Draws runs as a loaded parameter file may give them: any base material, any of the six
+// condition types,
 // energies mostly 0..800 meV with some 0, negative or deep, concentrations 0 or
 // 1e8..1e21 cm^-3 with some negative, ranges on and off the 0.1 K grid from 0.5 K.
 class RunDrawer {
@@ -147,6 +148,7 @@ class RunDrawer {
         {true, true, true, true},    {true, true, true, false},  {false, false, true, false},
     };
     CalcState s;
+    engine::SelectMaterial(s, static_cast<engine::MaterialValue>(Below(3)));
     s.ConditionType = static_cast<std::int32_t>(1 + Below(6));
     engine::PrepareConstants(s);
     const struct {
