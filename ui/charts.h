@@ -73,4 +73,8 @@ void SetUpChart(QCustomPlot& chart, const ChartSettings& chartSettings);
 // would otherwise give a range QCustomPlot refuses, leaving the axis where it was.
 void RescaleToData(QCustomPlot& chart);
 
+// The lowest value to which RescaleToData takes a logarithmic axis (when the data reach
+// higher); 0, as at start, leaves the range to the data.
+void SetLogRangeFloor(QCustomPlot& chart, double floor);
+
 }  // namespace ui

@@ -193,6 +193,9 @@ void ResultFileCommands::Load() {
   if (file && intoMemo) {
     files::ReplayResultRows(file->rows, state, form_.Results());
     files::ApplyParameters(file->parameters, state);
+    engine::CalcState shown = state;
+    engine::PrepareConstants(shown);
+    form_.Results().DescribeShownRun(shown);
     SelectConditionButton(c, state.ConditionType);
     WriteImpurityFields(c, engine::TextsOfValues(state));
   } else if (file) {
@@ -282,6 +285,7 @@ void ParameterFileCommands::Load() {
   engine::RecomputeSweep(state, form_.Results());
   SelectConditionButton(c, state.ConditionType);
   engine::ConcentrationsToCentimetres(state);
+  form_.Results().DescribeShownRun(state);
   WriteImpurityFields(c, engine::TextsOfValues(state));
   form_.Results().Flush();
   Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);

@@ -68,6 +68,7 @@ void ResultView::ClearSeries() {
   for (QCPGraph* graph : series_) {
     graph->data()->clear();
   }
+  shownRun_.reset();
   ScheduleFlush();
 }
 
@@ -130,6 +131,9 @@ void ResultView::ScheduleFlush() {
 void ResultView::Flush() {
   flushTimer_.stop();
   EndRowBatch();
+  if (beforeDraw_) {
+    beforeDraw_();
+  }
   for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
     RescaleToData(*chart);
     chart->replot();

@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "ui/chart_explorer.h"
+#include "ui/comparison.h"
 #include "ui/file_commands.h"
 #include "ui/panels.h"
 #include "ui/result_view.h"
@@ -24,6 +25,7 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
   run_ = std::make_unique<RunCommand>(*ui_, state_, *results_, platform_, this);
   files_ = std::make_unique<FileCommands>(*this);
   charts_ = std::make_unique<ChartExplorers>(*this);
+  comparison_ = std::make_unique<Comparison>(*this);
   ConnectHandlers();
 }
 

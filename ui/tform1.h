@@ -21,6 +21,7 @@ class QRadioButton;
 namespace ui {
 
 class ChartExplorers;
+class Comparison;
 class Panels;
 class ResultView;
 class RunCommand;
@@ -44,6 +45,7 @@ class TForm1 : public QMainWindow {
   platform::IPlatform& Platform() { return platform_; }
   ResultView& Results() { return *results_; }
   FileDialogs& Dialogs() { return dialogs_; }
+  Comparison& Compare() { return *comparison_; }
   QString& LastFileName() { return lastFileName_; }
 
   template <class Handler>
@@ -99,6 +101,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<RunCommand> run_;
   std::unique_ptr<FileCommands> files_;
   std::unique_ptr<ChartExplorers> charts_;
+  std::unique_ptr<Comparison> comparison_;
 };
 
 }  // namespace ui

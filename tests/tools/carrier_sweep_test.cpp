@@ -3,14 +3,12 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
+#include "csv_rows.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
 
@@ -49,50 +47,6 @@ std::size_t CountLines(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, separator);) {
-    parts.push_back(part);
-  }
-  return parts;
-}
-
-// Whether a row's density field, 15 significant digits rounded half up, can stand for the
-// double: within half a unit of its 15th digit, give or take the rounding through 18 digits
-// that the field's text goes by and the rounding of the field read back as a double.
-bool RowDigitsOf(double value, const std::string& field) {
-  const double row = std::strtod(field.c_str(), nullptr);
-  if (row == 0) {
-    return value == 0;
-  }
-  const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(row))) - 14);
-  return std::fabs(value - row) <= 0.5001 * unit + std::fabs(row) * 0x1p-52;
-}
-
-// Every CSV line carries the numbers of the row of the same temperature: the same T, the
-// Fermi level that prints as the row's ten decimals, densities that round to its digits.
-void ExpectCsvHoldsTheRows(const std::string& csv, const std::string& rows) {
-  const std::vector<std::string> csvLines = Split(csv, '\n');
-  const std::vector<std::string> rowLines = Split(rows, '\n');
-  ASSERT_EQ(csvLines.size(), rowLines.size());
-  EXPECT_EQ(csvLines[0], "T (K),1000/T,Ef (eV),n (m^-3),p (m^-3)");
-  for (std::size_t i = 1; i < csvLines.size(); ++i) {
-    const std::vector<std::string> cells = Split(csvLines[i], ',');
-    const std::vector<std::string> fields = Split(rowLines[i], ' ');
-    ASSERT_EQ(cells.size(), 5u) << csvLines[i];
-    ASSERT_EQ(fields.size(), 4u) << rowLines[i];
-    EXPECT_EQ(cells[0], fields[0]) << i;
-    char ef[64];
-    std::snprintf(ef, sizeof ef, "%.10f", std::strtod(cells[2].c_str(), nullptr));
-    EXPECT_EQ(ef, fields[1]) << i;
-    EXPECT_TRUE(RowDigitsOf(std::strtod(cells[3].c_str(), nullptr), fields[2]))
-        << cells[3] << " " << fields[2];
-    EXPECT_TRUE(RowDigitsOf(std::strtod(cells[4].c_str(), nullptr), fields[3]))
-        << cells[4] << " " << fields[3];
-  }
-}
-
 TEST(CarrierSweep, DefaultRunPrintsTheReferenceRows) {
   const Outcome o = Sweep("");
   EXPECT_EQ(o.exitCode, 0);
@@ -106,7 +60,7 @@ TEST(CarrierSweep, CsvGivesTheNumbersOfTheRows) {
     const Outcome csv = Sweep(std::string("--format csv ") + arguments);
     ASSERT_EQ(csv.exitCode, 0) << arguments;
     EXPECT_EQ(csv.err, rows.err) << arguments;
-    ExpectCsvHoldsTheRows(csv.out, rows.out);
+    csv_rows::ExpectCsvHoldsTheRows(csv.out, rows.out);
   }
   EXPECT_EQ(CountLines(Sweep("--format csv").out), 6902u);
   EXPECT_EQ(Sweep("--format rows").out, Sweep("").out);

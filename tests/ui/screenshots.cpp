@@ -1,13 +1,18 @@
 // Pictures of the window for the README: a default run on each result tab, and the
 // comparison views. Usage: ui_screenshots OUTPUT_DIR [default|docs]
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/scripted_platform.h"
+#include "ui/chart_window.h"
+#include "ui/comparison.h"
 #include "ui/tform1.h"
 #include "ui_tform1.h"
 
@@ -33,6 +38,47 @@ void DefaultRun(ui::TForm1& form, const QDir& dir) {
   Save(form, dir, "default-fermi-level.png");
 }
 
+void Trigger(ui::TForm1& form, const char* action) {
+  form.findChild<QAction*>(QLatin1String(action))->trigger();
+}
+
+void RunWithDonors(ui::TForm1& form, const char* nd1) {
+  form.Controls().ComboBox1->setEditText(QString::fromLatin1(nd1));
+  form.Controls().Button1->click();
+}
+
+// ND1 = 1e15 and 1e16 kept, 1e17 shown; the log chart from 1 m^-3 up; the band lines.
+void Comparison(ui::TForm1& form, const QDir& dir) {
+  Ui::Form1& c = form.Controls();
+  RunWithDonors(form, "1e15");
+  Trigger(form, "KeepRun");
+  RunWithDonors(form, "1e16");
+  Trigger(form, "KeepRun");
+  RunWithDonors(form, "1e17");
+  Trigger(form, "ReadableDecades");
+  Trigger(form, "ShowIntrinsicDensity");
+  c.PageControl1->setCurrentWidget(c.TabSheet4);
+  c.Button3->click();
+  Save(form, dir, "window-compare-log.png");
+
+  ui::ChartWindow& log = form.Compare().ShowBigView(*c.Chart3);
+  log.resize(900, 600);
+  Save(log, dir, "compare-log.png");
+  log.close();
+
+  Trigger(form, "ShowBandLines");
+  ui::ChartWindow& fermi = form.Compare().ShowBigView(*c.Chart2);
+  fermi.resize(900, 600);
+  Save(fermi, dir, "band-lines.png");
+  fermi.close();
+
+  Trigger(form, "ExponentTickLabels");
+  c.Button4->click();
+  Save(form, dir, "window-compare-linear.png");
+  c.PageControl1->setCurrentWidget(c.TabSheet5);
+  Save(form, dir, "window-band-lines.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +92,10 @@ int main(int argc, char** argv) {
   ui::TForm1 form(platform);
   form.show();
   QApplication::processEvents();
-  DefaultRun(form, dir);
+  if (argc > 2 && std::strcmp(argv[2], "docs") == 0) {
+    Comparison(form, dir);
+  } else {
+    DefaultRun(form, dir);
+  }
   return 0;
 }
