@@ -121,8 +121,14 @@ int DecadeTicker::DecadeStep(const QCPRange& range, int pixels) {
 }
 
 double DecadeTicker::getTickStep(const QCPRange& range) {
-  const int pixels =
-      axis_.orientation() == Qt::Vertical ? axis_.axisRect()->height() : axis_.axisRect()->width();
+  const bool vertical = axis_.orientation() == Qt::Vertical;
+  int pixels = vertical ? axis_.axisRect()->height() : axis_.axisRect()->width();
+  if (pixels <= 0) {
+    // Not laid out yet: a chart sets up its ticks before its layout when first drawn. Most
+    // of the chart's own extent is the plot.
+    const QCustomPlot& chart = *axis_.parentPlot();
+    pixels = (vertical ? chart.height() : chart.width()) * 3 / 4;
+  }
   return DecadeStep(range, pixels);
 }
 

@@ -199,23 +199,32 @@ void Comparison::Update(bool drawMainCharts) {
   }
   for (ChartView& view : views_) {
     ShowOn(*view.overlay);
+    Rescale(*view.chart, view.kind);
     if (drawMainCharts) {
-      RescaleToData(*view.chart);
       view.chart->replot();
     }
   }
   for (ChartWindow* window : BigViews()) {
     ShowOn(window->Overlay());
-    RescaleToData(window->Chart());
+    Rescale(window->Chart(), window->Overlay().Kind());
     window->Chart().replot();
   }
   UpdateActions();
 }
 
+void Comparison::Rescale(QCustomPlot& chart, ChartKind kind) const {
+  RescaleToData(chart);
+  if (kind == ChartKind::FermiLevel && !bandLines_.empty()) {
+    // Ec and Ev bound the data: keep them off the frame of the plot.
+    const QCPRange range = chart.yAxis->range();
+    chart.yAxis->setRange(range.lower - range.size() * 0.04, range.upper + range.size() * 0.04);
+  }
+}
+
 void Comparison::BeforeResultsDrawn() {
   UpdateActions();
   if (Active()) {
-    Update(false);  // the results rescale and draw the main window's charts next
+    Update(false);  // the results draw the main window's charts next
   }
 }
 
@@ -290,7 +299,7 @@ ChartWindow& Comparison::ShowBigView(QCustomPlot& chart) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), nullptr), windows_.end());
   windows_.emplace_back(window);
   ShowOn(window->Overlay());
-  RescaleToData(window->Chart());
+  Rescale(window->Chart(), view.kind);
   window->show();
   window->Chart().replot();
   return *window;

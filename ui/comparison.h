@@ -61,9 +61,10 @@ class Comparison final : public QObject {
   QString ShownLabel() const;
   std::vector<ReferenceLine> LinesFor(ChartKind kind) const;
   void ShowOn(ChartOverlay& overlay) const;
-  // Every overlay anew from the kept runs, toggles and shown run; the chart windows and, if
-  // asked, the main window's charts rescaled and drawn.
+  // Every overlay anew from the kept runs, toggles and shown run, every chart rescaled; the
+  // chart windows and, if asked, the main window's charts drawn.
   void Update(bool drawMainCharts);
+  void Rescale(QCustomPlot& chart, ChartKind kind) const;
   void BeforeResultsDrawn();
   void UpdateActions();
   void FillKeptMenu();

@@ -20,17 +20,15 @@ struct LineSpec {
 // pixels apart: the band edges are tagged at the left, the levels at the right.
 const std::array<LineSpec, 7>& BandDiagramSpecs() {
   static const std::array<LineSpec, 7> specs{{
-      {"Ec", "Ec", true, QColor(255, 200, 0), &engine::BandLines::Ec, nullptr},
-      {"Ev", "Ev", true, QColor(255, 200, 0), &engine::BandLines::Ev, nullptr},
+      {"Ec", "Ec", true, QColor(255, 255, 0), &engine::BandLines::Ec, nullptr},
+      {"Ev", "Ev", true, QColor(255, 255, 0), &engine::BandLines::Ev, nullptr},
       {"Ei", "Eg/2", false, QColor(210, 210, 210), &engine::BandLines::midGap, nullptr},
-      {"ED1", "ED1", false, QColor(255, 140, 210), &engine::BandLines::ED1,
+      {"ED1", "ED1", false, QColor(255, 110, 255), &engine::BandLines::ED1,
        &engine::CalcState::ND1},
-      {"ED2", "ED2", false, QColor(255, 140, 210), &engine::BandLines::ED2,
+      {"ED2", "ED2", false, QColor(255, 110, 255), &engine::BandLines::ED2,
        &engine::CalcState::ND2},
-      {"EA1", "EA1", false, QColor(140, 255, 140), &engine::BandLines::EA1,
-       &engine::CalcState::NA1},
-      {"EA2", "EA2", false, QColor(140, 255, 140), &engine::BandLines::EA2,
-       &engine::CalcState::NA2},
+      {"EA1", "EA1", false, QColor(0, 255, 0), &engine::BandLines::EA1, &engine::CalcState::NA1},
+      {"EA2", "EA2", false, QColor(0, 255, 0), &engine::BandLines::EA2, &engine::CalcState::NA2},
   }};
   return specs;
 }

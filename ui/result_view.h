@@ -86,7 +86,7 @@ class ResultView final : public engine::ISweepSink {
   void DescribeShownRun(const engine::CalcState& run) { shownRun_ = run; }
   const std::optional<engine::CalcState>& ShownRun() const { return shownRun_; }
 
-  // Called by Flush before the charts are rescaled and drawn.
+  // Called by Flush once the charts are rescaled, before they are drawn.
   void SetBeforeDraw(std::function<void()> beforeDraw) { beforeDraw_ = std::move(beforeDraw); }
 
  private:

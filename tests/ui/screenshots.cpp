@@ -61,14 +61,19 @@ void Comparison(ui::TForm1& form, const QDir& dir) {
   c.Button3->click();
   Save(form, dir, "window-compare-log.png");
 
+  // Zoomed, as with the wheel, to the freeze-out, extrinsic and intrinsic ranges.
   ui::ChartWindow& log = form.Compare().ShowBigView(*c.Chart3);
   log.resize(900, 600);
+  log.Chart().xAxis->setRange(1, 25);
+  log.Chart().replot();
   Save(log, dir, "compare-log.png");
   log.close();
 
   Trigger(form, "ShowBandLines");
   ui::ChartWindow& fermi = form.Compare().ShowBigView(*c.Chart2);
   fermi.resize(900, 600);
+  fermi.Chart().xAxis->setRange(1, 25);
+  fermi.Chart().replot();
   Save(fermi, dir, "band-lines.png");
   fermi.close();
 
