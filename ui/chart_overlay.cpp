@@ -17,15 +17,22 @@ struct KindLook {
   QColor tagBrush;
 };
 
-// The Fermi-level chart has a blue wall and a white live curve; the legend there is dark.
-// Its Fermi level runs high on the right in an n-type run, so its legend sits low.
+// The legend goes where the curves seldom are: top right on the linear chart, where the
+// densities have frozen out; bottom right on the log chart, which they leave at the left;
+// bottom right on the Fermi-level chart, whose level runs high at low temperature in an
+// n-type run. That chart has a blue wall and a white live curve: its legend is dark.
 KindLook LookOf(ChartKind kind) {
-  if (kind == ChartKind::FermiLevel) {
-    return {QColor(0, 0, 90, 210), Qt::white, Qt::AlignBottom | Qt::AlignRight,
-            QColor(0, 0, 255, 200)};
+  const QColor light(255, 255, 255, 210);
+  switch (kind) {
+    case ChartKind::LinearDensity:
+      return {light, Qt::black, Qt::AlignTop | Qt::AlignRight, QColor(255, 255, 255, 190)};
+    case ChartKind::LogDensity:
+      return {light, Qt::black, Qt::AlignBottom | Qt::AlignRight, QColor(255, 255, 255, 190)};
+    case ChartKind::FermiLevel:
+      break;
   }
-  return {QColor(255, 255, 255, 210), Qt::black, Qt::AlignTop | Qt::AlignRight,
-          QColor(255, 255, 255, 190)};
+  return {QColor(0, 0, 90, 210), Qt::white, Qt::AlignBottom | Qt::AlignRight,
+          QColor(0, 0, 255, 200)};
 }
 
 QFont SmallFont() {
