@@ -7,16 +7,12 @@
 namespace files {
 namespace {
 
-void AppendShortest(std::string& out, double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
-
-void AppendFixed(std::string& out, double value, int decimals) {
+// The shortest text that reads back as the value, or fixed notation with so many decimals.
+void Append(std::string& out, double value, int decimals = -1) {
   char buffer[400];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  const auto result = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                                   : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                   std::chars_format::fixed, decimals);
   out.append(buffer, result.ptr);
 }
 
@@ -37,10 +33,10 @@ std::string CsvCells(const CsvPoint& point) {
   std::string cells;
   // A chart keeps 1000/T, not T. 1000 over it lies within a few units in the last place of
   // T, so at 0.1 K it prints as the row does.
-  AppendFixed(cells, 1000 / point.invTemp, 1);
+  Append(cells, 1000 / point.invTemp, 1);
   for (const double value : {point.invTemp, point.ef, point.nt, point.pt}) {
     cells += ',';
-    AppendShortest(cells, value);
+    Append(cells, value);
   }
   return cells;
 }

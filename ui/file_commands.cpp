@@ -201,6 +201,7 @@ void ResultFileCommands::Load() {
   } else if (file) {
     RichPaneRows richPane(form_.Results(), *c.RichEdit1->document());
     files::ReplayResultRows(file->rows, state, richPane);
+    form_.Results().DescribeShownRun(std::nullopt);  // the rows came without their inputs
   }
   form_.Results().Flush();
   Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);

@@ -83,7 +83,7 @@ class ResultView final : public engine::ISweepSink {
   // The inputs of the run whose curves the series hold (constants prepared, concentrations
   // in cm^-3), as the run command and the loaders describe it; none after ClearSeries, or
   // for rows loaded without their parameters.
-  void DescribeShownRun(const engine::CalcState& run) { shownRun_ = run; }
+  void DescribeShownRun(std::optional<engine::CalcState> run) { shownRun_ = std::move(run); }
   const std::optional<engine::CalcState>& ShownRun() const { return shownRun_; }
 
   // Called by Flush once the charts are rescaled, before they are drawn.

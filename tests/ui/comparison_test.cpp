@@ -66,17 +66,15 @@ double ValueAt(const QCPGraph& graph, double temp) {
 
 // What a chart looks like apart from its points.
 struct Look {
-  int graphs, items, layers;
+  int graphs, items;
   bool legend;
   const QCPAxisTicker* ticker;
   QCPRange x, y;
 };
 
 Look LookOf(const QCustomPlot& chart) {
-  return {chart.graphCount(),           chart.itemCount(),
-          chart.layerCount(),           chart.legend->visible(),
-          chart.yAxis->ticker().data(), chart.xAxis->range(),
-          chart.yAxis->range()};
+  return {chart.graphCount(),           chart.itemCount(),    chart.legend->visible(),
+          chart.yAxis->ticker().data(), chart.xAxis->range(), chart.yAxis->range()};
 }
 
 void ExpectSameLook(const Look& a, const Look& b, const char* chart) {

@@ -47,6 +47,17 @@ void RunWithDonors(ui::TForm1& form, const char* nd1) {
   form.Controls().Button1->click();
 }
 
+// The chart in its own window, zoomed as with the wheel to the freeze-out, extrinsic and
+// intrinsic ranges.
+void SaveBigView(ui::TForm1& form, QCustomPlot& chart, const QDir& dir, const char* name) {
+  ui::ChartWindow& window = form.Compare().ShowBigView(chart);
+  window.resize(900, 600);
+  window.Chart().xAxis->setRange(1, 25);
+  window.Chart().replot();
+  Save(window, dir, name);
+  window.close();
+}
+
 // ND1 = 1e15 and 1e16 kept, 1e17 shown; the log chart from 1 m^-3 up; the band lines.
 void Comparison(ui::TForm1& form, const QDir& dir) {
   Ui::Form1& c = form.Controls();
@@ -61,21 +72,9 @@ void Comparison(ui::TForm1& form, const QDir& dir) {
   c.Button3->click();
   Save(form, dir, "window-compare-log.png");
 
-  // Zoomed, as with the wheel, to the freeze-out, extrinsic and intrinsic ranges.
-  ui::ChartWindow& log = form.Compare().ShowBigView(*c.Chart3);
-  log.resize(900, 600);
-  log.Chart().xAxis->setRange(1, 25);
-  log.Chart().replot();
-  Save(log, dir, "compare-log.png");
-  log.close();
-
+  SaveBigView(form, *c.Chart3, dir, "compare-log.png");
   Trigger(form, "ShowBandLines");
-  ui::ChartWindow& fermi = form.Compare().ShowBigView(*c.Chart2);
-  fermi.resize(900, 600);
-  fermi.Chart().xAxis->setRange(1, 25);
-  fermi.Chart().replot();
-  Save(fermi, dir, "band-lines.png");
-  fermi.close();
+  SaveBigView(form, *c.Chart2, dir, "band-lines.png");
 
   Trigger(form, "ExponentTickLabels");
   c.Button4->click();
