@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/arithmetic.h"
+#include "engine/band_lines.h"
 #include "engine/certified_pass.h"
 #include "engine/number_text.h"
 
@@ -23,7 +24,6 @@ namespace {
 
 using Ext = long double;
 
-constexpr double kMilli = 0.001;  // the double nearest to 0.001
 constexpr double kTemperatureStep = 0.1;
 constexpr double kStopImbalance = 1e8;  // m^-3
 constexpr double kMaxPasses = 100;
@@ -41,36 +41,12 @@ struct CarefulCheck {
   static void After() { ThrowIfFaultRaised(); }
 };
 
-// ((((2 pi) m) k) T) / (h h); the square root takes it rounded to a double and returns an
-// extended root.
-Ext DensityFactor(const CalcState& s, double effMass) {
-  return ((((2 * static_cast<Ext>(s.PiValue)) * effMass) * s.BoltzmannK) * s.Temp) /
-         (static_cast<Ext>(s.PlanckH) * s.PlanckH);
-}
-
-double ValenceDensityOfStates(const CalcState& s) {
-  const Ext xh = DensityFactor(s, s.EffMassH);
-  return static_cast<double>((sqrtl(static_cast<double>(xh)) * xh) * 2);
-}
-
-double ConductionDensityOfStates(const CalcState& s) {
-  const Ext xe = DensityFactor(s, s.EffMassE);
-  return static_cast<double>(
-      (sqrtl(static_cast<double>(xe)) * (2 * static_cast<Ext>(s.ValleyCount))) * xe);
-}
-
 template <class Check>
 void SetUp(CalcState& s) {
-  const Ext t = s.Temp;
-  s.Eg = static_cast<double>(s.Eg0 - ((s.VarshniAlpha * t) * t) / (t + s.VarshniBeta));
+  s.Eg = BandGapAt(s);
   Check::After();
   s.Ef = static_cast<double>(static_cast<Ext>(s.Eg) * 0.5);
-  s.Ec = s.Eg;
-  s.Ev = 0;
-  s.ED1 = static_cast<double>(s.Ec - (static_cast<Ext>(s.DeltaED1) * kMilli));
-  s.ED2 = static_cast<double>(s.Ec - (static_cast<Ext>(s.DeltaED2) * kMilli));
-  s.EA1 = static_cast<double>(static_cast<Ext>(s.DeltaEA1) * kMilli);
-  s.EA2 = static_cast<double>(static_cast<Ext>(s.DeltaEA2) * kMilli);
+  SetBandLevels(s);
   s.Step = static_cast<double>(static_cast<Ext>(s.Eg) * 0.5);
   s.Iteration = 1;
   Check::After();

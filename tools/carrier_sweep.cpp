@@ -1,4 +1,5 @@
-// carrier-sweep: the calculator's run for scripts; rows on standard output.
+// carrier-sweep: the calculator's run for scripts; rows, or the chart data as CSV, on standard
+// output.
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
+#include "files/csv.h"
 #include "files/file_error.h"
 #include "files/material_line.h"
 #include "files/pane_text.h"
@@ -34,7 +36,9 @@ void PrintUsage(std::FILE* out) {
       "usage: carrier-sweep [--material si|ge|gaas] [--type N] [--ed1 TEXT] [--nd1 TEXT]\n"
       "                     [--ed2 TEXT] [--nd2 TEXT] [--ea1 TEXT] [--na1 TEXT] [--ea2 TEXT]\n"
       "                     [--na2 TEXT] [--from TEXT] [--to TEXT] [-o FILE.kek]\n"
-      "       carrier-sweep [--from TEXT] [--to TEXT] [-o FILE.kek] PARAMS.ke9\n"
+      "                     [--format rows|csv]\n"
+      "       carrier-sweep [--from TEXT] [--to TEXT] [-o FILE.kek] [--format rows|csv]\n"
+      "                     PARAMS.ke9\n"
       "\n"
       "Solves charge neutrality in doped silicon, germanium or gallium arsenide from --from to\n"
       "--to kelvin (default 10 to 700) in 0.1 K steps and prints the header and one row per\n"
@@ -46,6 +50,8 @@ void PrintUsage(std::FILE* out) {
       "  --ea1/--ea2    acceptor ionisation energies (meV) --na1/--na2  concentrations (cm^-3)\n"
       "  -o FILE        also write the result file (kek, Shift-JIS) the window's NT save\n"
       "                 would write right after this run\n"
+      "  --format csv   print the chart data as CSV instead of the rows: T (K), 1000/T,\n"
+      "                 Ef (eV), n, p (m^-3), every digit of each double\n"
       "  PARAMS.ke9     take the values, the condition type and the material from a 98\n"
       "                 parameter file and recompute as loading it in the window does\n"
       "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
@@ -53,17 +59,24 @@ void PrintUsage(std::FILE* out) {
       out);
 }
 
+enum class Format { Rows, Csv };
+
 class StdoutSink : public engine::ISweepSink {
  public:
-  explicit StdoutSink(std::vector<std::string>* keep) : keep_(keep) {}
+  StdoutSink(Format format, std::vector<std::string>* keep) : format_(format), keep_(keep) {}
   void AppendResultRow(std::string_view row) override {
-    std::fwrite(row.data(), 1, row.size(), stdout);
-    std::fputc('\n', stdout);
+    if (format_ == Format::Rows) {
+      PrintLine(row);
+    }
     if (keep_ != nullptr) {
       keep_->emplace_back(row);
     }
   }
-  void PlotPoint(double, double, double, double) override {}
+  void PlotPoint(double invTemp, double nt, double pt, double ef) override {
+    if (format_ == Format::Csv) {
+      PrintLine(files::CsvCells({invTemp, ef, nt, pt}));
+    }
+  }
   void ShowJudgement(bool electrons) override {
     std::fflush(stdout);
     std::fputs(electrons ? "電子 n型\n" : "正孔 p型\n", stderr);
@@ -71,6 +84,12 @@ class StdoutSink : public engine::ISweepSink {
   void NotifyCompletion() override {}
 
  private:
+  static void PrintLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+
+  Format format_;
   std::vector<std::string>* keep_;
 };
 
@@ -90,6 +109,7 @@ struct Options {
   bool help = false;
   bool fieldsGiven = false;  // --type, --material or an impurity field
   std::optional<std::string> output;
+  Format format = Format::Rows;
   std::optional<std::string> parameterFile;
 };
 
@@ -151,6 +171,15 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
         return false;
       }
       options.output = argv[++i];
+      continue;
+    }
+    if (std::strcmp(argv[i], "--format") == 0) {
+      const std::string_view value = i + 1 < argc ? argv[++i] : "";
+      if (value != "rows" && value != "csv") {
+        std::fprintf(stderr, "carrier-sweep: --format takes rows or csv\n");
+        return false;
+      }
+      options.format = value == "csv" ? Format::Csv : Format::Rows;
       continue;
     }
     if (argv[i][0] != '-' && !options.parameterFile) {
@@ -243,9 +272,9 @@ int main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
-  std::puts(engine::kResultHeaderLine);
+  std::puts(options.format == Format::Csv ? files::CsvHeader().c_str() : engine::kResultHeaderLine);
   std::vector<std::string> rows;
-  StdoutSink sink(options.output ? &rows : nullptr);
+  StdoutSink sink(options.format, options.output ? &rows : nullptr);
   engine::ImpurityTexts fields;
   try {
     fields = options.parameterFile ? RunFromParameterFile(state, options, sink)

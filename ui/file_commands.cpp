@@ -196,11 +196,15 @@ void ResultFileCommands::Load() {
     files::ReplayResultRows(file->rows, state, form_.Results());
     files::ApplyParameters(file->parameters, state);
     form_.Materials().SelectButton(state.Material);
+    engine::CalcState shown = state;
+    engine::PrepareConstants(shown);
+    form_.Results().DescribeShownRun(shown);
     SelectConditionButton(c, state.ConditionType);
     WriteImpurityFields(c, engine::TextsOfValues(state));
   } else if (file) {
     RichPaneRows richPane(form_.Results(), *c.RichEdit1->document());
     files::ReplayResultRows(file->rows, state, richPane);
+    form_.Results().DescribeShownRun(std::nullopt);  // the rows came without their inputs
   }
   form_.Results().Flush();
   Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);
@@ -286,6 +290,7 @@ void ParameterFileCommands::Load() {
   engine::RecomputeSweep(state, form_.Results());
   SelectConditionButton(c, state.ConditionType);
   engine::ConcentrationsToCentimetres(state);
+  form_.Results().DescribeShownRun(state);
   WriteImpurityFields(c, engine::TextsOfValues(state));
   form_.Results().Flush();
   Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);

@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "ui/chart_explorer.h"
+#include "ui/comparison.h"
 #include "ui/file_commands.h"
 #include "ui/impurity_fields.h"
 #include "ui/material_selection.h"
@@ -45,6 +46,7 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
   files_ = std::make_unique<FileCommands>(*this);
   charts_ = std::make_unique<ChartExplorers>(*this);
   materials_ = std::make_unique<MaterialSelection>(*this);
+  comparison_ = std::make_unique<Comparison>(*this);
   ConnectHandlers();
   for (QRadioButton* button : findChildren<QRadioButton*>()) {
     if (button->isChecked()) {

@@ -22,6 +22,7 @@ namespace ui {
 
 class ChartExplorers;
 class MaterialSelection;
+class Comparison;
 class Panels;
 class ResultView;
 class RunCommand;
@@ -46,6 +47,7 @@ class TForm1 : public QMainWindow {
   ResultView& Results() { return *results_; }
   MaterialSelection& Materials() { return *materials_; }
   FileDialogs& Dialogs() { return dialogs_; }
+  Comparison& Compare() { return *comparison_; }
   QString& LastFileName() { return lastFileName_; }
 
   template <class Handler>
@@ -104,6 +106,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<FileCommands> files_;
   std::unique_ptr<ChartExplorers> charts_;
   std::unique_ptr<MaterialSelection> materials_;
+  std::unique_ptr<Comparison> comparison_;
 };
 
 }  // namespace ui

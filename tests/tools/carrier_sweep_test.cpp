@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "csv_rows.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
 
@@ -53,6 +54,18 @@ TEST(CarrierSweep, DefaultRunPrintsTheReferenceRows) {
   EXPECT_EQ(o.exitCode, 0);
   EXPECT_EQ(o.out, ReadText(std::string(CALC_TEST_DATA) + "/default_run_rows.txt"));
   EXPECT_EQ(o.err, "電子 n型\n");
+}
+
+TEST(CarrierSweep, CsvGivesTheNumbersOfTheRows) {
+  for (const char* arguments : {"", "--type 6 --from 100 --to 200", "--type 4"}) {
+    const Outcome rows = Sweep(arguments);
+    const Outcome csv = Sweep(std::string("--format csv ") + arguments);
+    ASSERT_EQ(csv.exitCode, 0) << arguments;
+    EXPECT_EQ(csv.err, rows.err) << arguments;
+    csv_rows::ExpectCsvHoldsTheRows(csv.out, rows.out);
+  }
+  EXPECT_EQ(CountLines(Sweep("--format csv").out), 6902u);
+  EXPECT_EQ(Sweep("--format rows").out, Sweep("").out);
 }
 
 TEST(CarrierSweep, OptionsReplaceThePresetTexts) {
@@ -128,6 +141,7 @@ TEST(CarrierSweep, FailuresAndTheirExitCodes) {
       {"--type 7", 1, "usage"},
       {"--material inp", 1, "--material takes si, ge or gaas"},
       {"--material ge params.ke9", 1, "its own values, type and material"},
+      {"--format tsv", 1, "--format takes rows or csv"},
       {"--bogus", 1, "usage"},
       {"/no/such/file.ke9", 2, "ファイル /no/such/file.ke9 は開けません"},
       {"/dev/zero", 2, "ファイル /dev/zero の 1 行目で数値が読めません"},
