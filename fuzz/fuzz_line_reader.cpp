@@ -220,7 +220,9 @@ void CompareBlock(QByteArrayView bytes, CheckedReader& reader) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  // Room for two lines longer than the result file's buffer and no more: longer texts only
+  // repeat what shorter ones show, more slowly.
+  if (size == 0 || size > 1024) return 0;
   const unsigned mode = data[0] & 3u;
   const unsigned bits = data[0] >> 2;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
