@@ -143,9 +143,10 @@ TEST_F(Writing, FailedWriteKeepsThePreviousFileAndNamesTheCause) {
         message = e.message();
       }
     }
-    EXPECT_EQ(
-        message.toStdString(),
-        QStringLiteral("ファイル %1 に書き込めません: ファイルが大きすぎます").arg(path).toStdString());
+    EXPECT_EQ(message.toStdString(),
+              QStringLiteral("ファイル %1 に書き込めません: ファイルが大きすぎます")
+                  .arg(path)
+                  .toStdString());
     EXPECT_EQ(ReadAll(path), "old\r\n");
     ExpectOnlyFiles({"run.kek"});
   }
