@@ -173,7 +173,8 @@ TEST(CarrierSweep, FailedResultFileWriteKeepsTheOldFile) {
   }
   const Outcome o = Sweep("--from 699 --to 700 -o '" + kek + "'", "ulimit -f 1; trap '' XFSZ; ");
   EXPECT_EQ(o.exitCode, 4);
-  EXPECT_NE(o.err.find("ファイル " + kek + " に書き込めません: ファイルが大きすぎます"), std::string::npos)
+  EXPECT_NE(o.err.find("ファイル " + kek + " に書き込めません: ファイルが大きすぎます"),
+            std::string::npos)
       << o.err;
   EXPECT_EQ(ReadText(kek), "old\r\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.kek"});
