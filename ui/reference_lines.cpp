@@ -7,7 +7,7 @@
 namespace ui {
 namespace {
 
-struct LineSpec {
+struct BandLineStyle {
   const char* name;
   const char* tag;
   bool tagAtLeft;
@@ -18,8 +18,8 @@ struct LineSpec {
 
 // The donor levels sit 39 meV or so below Ec and the acceptor levels as far above Ev, a few
 // pixels apart: the band edges are tagged at the left, the levels at the right.
-const std::array<LineSpec, 7>& BandDiagramSpecs() {
-  static const std::array<LineSpec, 7> specs{{
+const std::array<BandLineStyle, 7>& BandDiagramStyles() {
+  static const std::array<BandLineStyle, 7> styles{{
       {"Ec", "Ec", true, QColor(255, 255, 0), &engine::BandLines::Ec, nullptr},
       {"Ev", "Ev", true, QColor(255, 255, 0), &engine::BandLines::Ev, nullptr},
       {"Ei", "Eg/2", false, QColor(210, 210, 210), &engine::BandLines::midGap, nullptr},
@@ -30,7 +30,7 @@ const std::array<LineSpec, 7>& BandDiagramSpecs() {
       {"EA1", "EA1", false, QColor(0, 255, 0), &engine::BandLines::EA1, &engine::CalcState::NA1},
       {"EA2", "EA2", false, QColor(0, 255, 0), &engine::BandLines::EA2, &engine::CalcState::NA2},
   }};
-  return specs;
+  return styles;
 }
 
 std::vector<engine::BandLines> LinesAtKeys(const engine::CalcState& run,
@@ -63,10 +63,10 @@ std::vector<ReferenceLine> BandDiagramLines(const engine::CalcState& run,
                                             const QCPGraphDataContainer& points) {
   const std::vector<engine::BandLines> lines = LinesAtKeys(run, points);
   std::vector<ReferenceLine> result;
-  for (const LineSpec& spec : BandDiagramSpecs()) {
-    if (spec.concentration == nullptr || run.*spec.concentration != 0) {
-      result.push_back(ReferenceLine{spec.name, QString::fromLatin1(spec.tag), spec.tagAtLeft,
-                                     spec.colour, Curve(points, lines, spec.value)});
+  for (const BandLineStyle& style : BandDiagramStyles()) {
+    if (style.concentration == nullptr || run.*style.concentration != 0) {
+      result.push_back(ReferenceLine{style.name, QString::fromLatin1(style.tag), style.tagAtLeft,
+                                     style.colour, Curve(points, lines, style.value)});
     }
   }
   return result;
