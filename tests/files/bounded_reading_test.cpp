@@ -143,7 +143,7 @@ TEST_F(FilesOnDisk, ResultFileFollowedByHundredsOfMegabytesLoads) {
   file.close();
   const files::ResultFile read = files::ReadResultFile(Path("run.kek"));
   EXPECT_EQ(read.rows.back().Temp, 700.0);
-  EXPECT_EQ(read.parameters.ND1, 1e16);
+  EXPECT_EQ(read.parameters.species[engine::Donor1].concentration, 1e16);
 }
 
 // A FIFO without a writer would block the window on opening, a device would never end.

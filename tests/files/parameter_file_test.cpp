@@ -96,13 +96,13 @@ TEST(ParameterFile, NumbersReadAsTheCorrectlyRoundedDouble) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    EXPECT_EQ(ParseParameterFile(WithFirstLine(c.text), kName).DeltaED1, c.value);
+    EXPECT_EQ(ParseParameterFile(WithFirstLine(c.text), kName).species[0].energy, c.value);
   }
 }
 
 TEST(ParameterFile, RestOfLineFitsInTheBufferUpTo49Characters) {
   const QByteArray rest49 = " " + QByteArray(48, 'x');
-  EXPECT_EQ(ParseParameterFile(WithFirstLine("39" + rest49), kName).DeltaED1, 39);
+  EXPECT_EQ(ParseParameterFile(WithFirstLine("39" + rest49), kName).species[0].energy, 39);
 }
 
 // Only numbers are interpreted, and they are ASCII: bytes that are not Shift-JIS may stand
