@@ -8,7 +8,7 @@
 
 #include "engine/calc_state.h"
 #include "files/file_error.h"
-#include "test_data.h"
+#include "support/file_fixtures.h"
 
 namespace {
 
@@ -44,17 +44,17 @@ TEST(ParameterBlock, LinesFollowTheSpeciesOrderAndGeneralNumberText) {
 
 TEST(ParameterFile, AcceptorOnlySaveWritesTheFixtureBytes) {
   const auto lines = files::ParameterBlock(StateWith({0, 0, 0, 0, 45, 1e16, 0, 0, 6}));
-  EXPECT_EQ(files::EncodeParameterFile(lines), files_test::TestData("acceptor_only.ke9"));
+  EXPECT_EQ(files::EncodeParameterFile(lines), test_support::TestData("acceptor_only.ke9"));
 }
 
 TEST(ParameterFile, ReadsWhatASaveWrote) {
   const ParameterValues values{0, 0, 0, 0, 45, 1e16, 0, 0, 6};
-  EXPECT_EQ(ParseParameterFile(files_test::TestData("acceptor_only.ke9"), kName), values);
+  EXPECT_EQ(ParseParameterFile(test_support::TestData("acceptor_only.ke9"), kName), values);
 }
 
 TEST(ParameterFile, HandWrittenFileWithSpacesTrailingTextAndExtraLinesLoads) {
   const ParameterValues values{39, 1e16, 0, 0, 0, 0, 0, 0, 1};
-  EXPECT_EQ(ParseParameterFile(files_test::TestData("hand_written.ke9"), kName), values);
+  EXPECT_EQ(ParseParameterFile(test_support::TestData("hand_written.ke9"), kName), values);
 }
 
 TEST(ParameterFile, ConditionTypeIsReadAsAnUnsignedInteger) {

@@ -10,6 +10,7 @@
 
 #include "files/parameter_file.h"
 #include "files/result_file.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::size_t CountLines(const std::string& text) {
 TEST(CarrierSweep, DefaultRunPrintsTheReferenceRows) {
   const Outcome o = Sweep("");
   EXPECT_EQ(o.exitCode, 0);
-  EXPECT_EQ(o.out, ReadText(std::string(CALC_TEST_DATA) + "/default_run_rows.txt"));
+  EXPECT_EQ(o.out, test_support::ReadTestData("default_run_rows.txt"));
   EXPECT_EQ(o.err, "電子 n型\n");
 }
 
@@ -82,7 +83,7 @@ TEST(CarrierSweep, ResultFileOpensAsTheWindowSavedIt) {
 
 TEST(CarrierSweep, ParameterFileRecomputesAsTheLoad) {
   // Acceptor-only values: the same rows as the acceptor-only preset.
-  const std::string ke9 = std::string(CALC_TEST_DATA) + "/acceptor_only.ke9";
+  const std::string ke9 = test_support::TestDataPath("acceptor_only.ke9");
   const Outcome fromFile = Sweep("'" + ke9 + "'");
   const Outcome fromPreset = Sweep("--type 6");
   ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
@@ -132,7 +133,8 @@ TEST(CarrierSweep, FailedResultFileWriteKeepsTheOldFile) {
   }
   const Outcome o = Sweep("--from 699 --to 700 -o '" + kek + "'", "ulimit -f 1; trap '' XFSZ; ");
   EXPECT_EQ(o.exitCode, 4);
-  EXPECT_NE(o.err.find("ファイル " + kek + " に書き込めません: ファイルが大きすぎます"), std::string::npos)
+  EXPECT_NE(o.err.find("ファイル " + kek + " に書き込めません: ファイルが大きすぎます"),
+            std::string::npos)
       << o.err;
   EXPECT_EQ(ReadText(kek), "old\r\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.kek"});

@@ -20,7 +20,7 @@
 
 #include "engine/calc_state.h"
 #include "engine/presets.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace {
 

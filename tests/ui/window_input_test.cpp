@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "support/window_fixture.h"
 #include "ui/impurity_fields.h"
-#include "window_fixture.h"
 
 namespace {
 
