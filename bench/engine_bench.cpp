@@ -29,10 +29,16 @@ class NoSteps : public engine::IRunSteps {
   void ShowRichPane() override {}
 };
 
-// The run right after start: condition type 1, "39" meV, "1e16" cm^-3, 10 K to 700 K.
-void BM_DefaultSweep(benchmark::State& st) {
-  const engine::RunTexts texts{std::string(engine::kStartTemperatureText),
-                               std::string(engine::kEndTemperatureText), engine::StartupTexts()};
+engine::RunTexts DefaultTexts() {
+  return {std::string(engine::kStartTemperatureText), std::string(engine::kEndTemperatureText),
+          engine::StartupTexts()};
+}
+
+// The run right after start: condition type 1, "39" meV, "1e16" cm^-3, 10 K to 700 K; the
+// whole sweep with its rows and points into a sink.
+template <class Sweep>
+void TimeDefaultSweep(benchmark::State& st, Sweep sweep) {
+  const engine::RunTexts texts = DefaultTexts();
   for (auto _ : st) {
     engine::CalcState state;
     NoSteps steps;
@@ -41,13 +47,52 @@ void BM_DefaultSweep(benchmark::State& st) {
       st.SkipWithError("run rejected");
       return;
     }
-    engine::RunSweep(state, sink);
+    sweep(state, sink);
     benchmark::DoNotOptimize(sink.bytes);
   }
 }
+
+// As the window runs it, on the machine's cores; with how the passes were decided.
+void BM_DefaultSweep(benchmark::State& st) {
+  TimeDefaultSweep(st, [](engine::CalcState& s, CountingSink& k) { engine::RunSweep(s, k); });
+  engine::CalcState state;
+  NoSteps steps;
+  CountingSink sink;
+  engine::PrepareRun(state, DefaultTexts(), steps);
+  engine::PassCounts counts;
+  engine::RunSweep(state, sink, {.counts = &counts});
+  const auto passes = static_cast<double>(counts.certified + counts.exact + counts.repeated);
+  st.counters["passes"] = passes;
+  st.counters["exact_share"] = static_cast<double>(counts.exact) / passes;
+  st.counters["repeated_share"] = static_cast<double>(counts.repeated) / passes;
+}
 BENCHMARK(BM_DefaultSweep)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
+    ->UseRealTime()
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+void BM_DefaultSweepSingleThread(benchmark::State& st) {
+  TimeDefaultSweep(
+      st, [](engine::CalcState& s, CountingSink& k) { engine::RunSweep(s, k, {.threads = 1}); });
+}
+BENCHMARK(BM_DefaultSweepSingleThread)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// The plain exact solver, every pass in extended precision, on one thread.
+void BM_DefaultSweepExactReference(benchmark::State& st) {
+  TimeDefaultSweep(st, [](engine::CalcState& s, CountingSink& k) {
+    engine::RunSweepLoopExact(s, k);
+    engine::ShowSweepJudgement(s, k);
+  });
+}
+BENCHMARK(BM_DefaultSweepExactReference)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 std::vector<long double> SolverRangeArguments() {

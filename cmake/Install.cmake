@@ -17,11 +17,12 @@ endif()
 set(CPACK_PACKAGE_NAME carrier-calc)
 set(CPACK_PACKAGE_VENDOR "carrier-calc developers")
 set(CPACK_PACKAGE_CONTACT "carrier-calc developers <carrier-calc@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Carrier statistics of doped silicon from 10 K to 700 K")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Carrier statistics of doped Si, Ge and GaAs from 10 K to 700 K")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Finds the Fermi level and the electron and hole densities of silicon with up to two donor\n"
-    "and two acceptor species at every temperature from 10 K to 700 K, plots them and judges\n"
-    "the conduction type. Japanese user interface; Shift-JIS result and parameter files.")
+    "Finds the Fermi level and the electron and hole densities of silicon, germanium or\n"
+    "gallium arsenide with up to two donor and two acceptor species at every temperature\n"
+    "from 10 K to 700 K, plots them and judges the conduction type. Japanese user\n"
+    "interface; Shift-JIS result and parameter files.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -177,7 +177,12 @@ double StoreDouble(long double value) {
   return stored;
 }
 
-FaultWatch::FaultWatch() { std::feclearexcept(kFaultFlags); }
+FaultWatch::FaultWatch() {
+  // Clearing costs far more than looking, and the flags are nearly always clear.
+  if (std::fetestexcept(kFaultFlags) != 0) {
+    std::feclearexcept(kFaultFlags);
+  }
+}
 
 bool FaultWatch::Raised() const { return std::fetestexcept(kFaultFlags) != 0; }
 

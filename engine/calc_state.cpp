@@ -1,25 +1,30 @@
 #include "engine/calc_state.h"
 
+#include "engine/materials.h"
+
 namespace engine {
 namespace {
 
-void AssignSiliconBand(CalcState& state) {
-  state.VarshniAlpha = 4.73e-4;
-  state.VarshniBeta = 636;
-  state.Eg0 = 1.17;
-  state.MassRatioE = 0.33;
-  state.MassRatioH = 0.55;
+void AssignBand(CalcState& state, const MaterialRow& row) {
+  state.VarshniAlpha = row.VarshniAlpha;
+  state.VarshniBeta = row.VarshniBeta;
+  state.Eg0 = row.Eg0;
+  state.MassRatioE = row.MassRatioE;
+  state.MassRatioH = row.MassRatioH;
 }
 
 }  // namespace
 
 void PrepareConstants(CalcState& state) {
+  const MaterialRow& material = MaterialRowOf(state.Material);
   state.ElectronMass = 9.109e-31;
-  if (state.MaterialSet != 1) {
-    AssignSiliconBand(state);
+  // While MaterialSet is 1 the band fields hold what the selection assigned; for silicon
+  // that is the same row, so a silicon run never depends on whether it was selected.
+  if (state.MaterialSet != 1 || state.Material != Silicon) {
+    AssignBand(state, material);
   }
   state.PiValue = 3.1415;
-  state.ValleyCount = 6;
+  state.ValleyCount = material.ValleyCount;
   state.PlanckH = 6.626e-34;
   state.BoltzmannK = 1.381e-23;
   state.ElemCharge = 1.602e-19;
@@ -30,10 +35,14 @@ void PrepareConstants(CalcState& state) {
       static_cast<double>(static_cast<long double>(state.MassRatioH) * state.ElectronMass);
 }
 
-void SelectSilicon(CalcState& state) {
-  AssignSiliconBand(state);
-  state.ValleyCount = 6;
+void SelectMaterial(CalcState& state, MaterialValue material) {
+  const MaterialRow& row = MaterialRowOf(material);
+  AssignBand(state, row);
+  state.ValleyCount = row.ValleyCount;
+  state.Material = material;
   state.MaterialSet = 1;
 }
+
+void SelectSilicon(CalcState& state) { SelectMaterial(state, Silicon); }
 
 }  // namespace engine

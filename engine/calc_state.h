@@ -18,6 +18,13 @@ enum ConditionTypeValue : std::int32_t {
 
 inline bool IsConditionType(std::int32_t type) { return type >= DonorOnly && type <= AcceptorOnly; }
 
+// The base material whose band constants a run uses; silicon until another is selected.
+enum MaterialValue : std::int32_t {
+  Silicon = 0,
+  Germanium = 1,
+  GalliumArsenide = 2,
+};
+
 // Which result pane receives the rows; every value other than PaneRich means the memo pane.
 enum PaneModeValue : std::int32_t {
   PaneNone = 0,
@@ -80,12 +87,17 @@ struct CalcState {
   double ED2 = 0;
   double MassRatioH = 0;
   double MassRatioE = 0;
+  std::int32_t Material = Silicon;  // changed only through SelectMaterial
 };
 
-// The physical and silicon constants every run and every parameter-file load assigns.
+// The physical and material constants every run and every parameter-file load assigns:
+// silicon's band constants unless MaterialSet holds them already, another material's always.
 void PrepareConstants(CalcState& state);
 
-// The silicon constants of the base-material selection; sets MaterialSet.
+// The base-material selection: the material's six band constants, Material and MaterialSet.
+void SelectMaterial(CalcState& state, MaterialValue material);
+
+// SelectMaterial with silicon.
 void SelectSilicon(CalcState& state);
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #include "engine/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/arithmetic.h"
 
@@ -97,19 +99,86 @@ long double ParseDecimal(std::string_view text) {
 
 double ParseDecimalToDouble(std::string_view text) { return StoreDouble(ParseDecimal(text)); }
 
-std::string FormatGeneral(double value) {
+namespace {
+
+// E = floor(log10(a)) + 1 for a finite a > 0, and a 10^(18 - E) rounded to an integer. With
+// 2^(b-1) <= a < 2^b and k = floor((b - 1) log10(2)), 10^k <= a < 10^(k+2): E is k + 1 or
+// k + 2, and the scaled value tells which, except right at the power of ten.
+int DecimalExponentAndDigits(double magnitude, long double& scaled) {
+  const long double a = magnitude;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  int binary = static_cast<int>(bits >> 52) - 1022;
+  if ((bits >> 52) == 0) {
+    std::frexp(magnitude, &binary);  // subnormal
+  }
+  // For a double, (b - 1) log10(2) is an integer only at 0 and never within 4e-4 of one.
+  const double estimate = (binary - 1) * 0.30102999566398120;
+  const int k = static_cast<int>(estimate) - (estimate < 0 ? 1 : 0);
+  // Three correctly rounded factors and products leave the scaled value within a few
+  // units of 2^-64 of its size, less than 1 at 10^18.
+  constexpr long double kTop = 1e18L;
+  constexpr long double kSlack = 16;
+  for (int e = k + 1; e <= k + 2; ++e) {
+    scaled = rintl(ScaleByPowerOfTen(a, 18 - e));
+    if (scaled < kTop - kSlack) {
+      return e;  // a < 10^e for certain
+    }
+    if (scaled <= kTop + kSlack) {
+      break;  // right at 10^e
+    }
+  }
+  const int e = DecimalExponent(a);
+  scaled = rintl(ScaleByPowerOfTen(a, 18 - e));
+  return e;
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// n (< 10^15) as exactly 15 digits.
+void WriteFifteenDigits(std::uint64_t n, char* out) {
+  for (int i = 14; i > 0; i -= 2) {
+    const auto pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    out[i] = kDigitPairs[pair + 1];
+    out[i - 1] = kDigitPairs[pair];
+  }
+  out[0] = static_cast<char>('0' + n);
+}
+
+char* WriteInteger(char* out, unsigned n) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (count > 0) {
+    *out++ = digits[--count];
+  }
+  return out;
+}
+
+}  // namespace
+
+void AppendGeneral(std::string& out, double value) {
   if (value == 0) {
-    return "0";
+    out += '0';
+    return;
   }
   if (std::isnan(value)) {
-    return "NAN";
+    out += "NAN";
+    return;
   }
   if (std::isinf(value)) {
-    return value > 0 ? "INF" : "-INF";
+    out += value > 0 ? "INF" : "-INF";
+    return;
   }
-  const long double magnitude = fabsl(static_cast<long double>(value));
-  int e = DecimalExponent(magnitude);
-  long double scaled = rintl(ScaleByPowerOfTen(magnitude, 18 - e));
+  long double scaled = 0;
+  int e = DecimalExponentAndDigits(std::fabs(value), scaled);
   if (scaled >= 1e18L) {
     scaled /= 10;
     ++e;
@@ -124,41 +193,51 @@ std::string FormatGeneral(double value) {
       ++e;
     }
   }
-  char digitBuffer[24];
-  std::snprintf(digitBuffer, sizeof digitBuffer, "%015llu",
-                static_cast<unsigned long long>(digits15));
-  std::string d(digitBuffer);
-  while (d.size() > 1 && d.back() == '0') {
-    d.pop_back();
+  char d[15];
+  WriteFifteenDigits(digits15, d);
+  std::size_t size = 15;
+  while (size > 1 && d[size - 1] == '0') {
+    --size;
   }
 
-  std::string out;
+  char buffer[48];
+  char* p = buffer;
   if (value < 0) {
-    out += '-';
+    *p++ = '-';
   }
   if (e > 15 || e < -3) {
-    out += d[0];
-    if (d.size() > 1) {
-      out += '.';
-      out.append(d, 1, std::string::npos);
+    *p++ = d[0];
+    if (size > 1) {
+      *p++ = '.';
+      p = std::copy(d + 1, d + size, p);
     }
-    out += 'E';
-    out += std::to_string(e - 1);
+    *p++ = 'E';
+    if (e - 1 < 0) {
+      *p++ = '-';
+    }
+    p = WriteInteger(p, static_cast<unsigned>(e - 1 < 0 ? 1 - e : e - 1));
   } else if (e > 0) {
     const auto intDigits = static_cast<std::size_t>(e);
-    if (d.size() <= intDigits) {
-      out += d;
-      out.append(intDigits - d.size(), '0');
+    if (size <= intDigits) {
+      p = std::copy(d, d + size, p);
+      p = std::fill_n(p, intDigits - size, '0');
     } else {
-      out.append(d, 0, intDigits);
-      out += '.';
-      out.append(d, intDigits, std::string::npos);
+      p = std::copy(d, d + intDigits, p);
+      *p++ = '.';
+      p = std::copy(d + intDigits, d + size, p);
     }
   } else {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e), '0');
-    out += d;
+    *p++ = '0';
+    *p++ = '.';
+    p = std::fill_n(p, -e, '0');
+    p = std::copy(d, d + size, p);
   }
+  out.append(buffer, p);
+}
+
+std::string FormatGeneral(double value) {
+  std::string out;
+  AppendGeneral(out, value);
   return out;
 }
 

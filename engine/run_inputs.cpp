@@ -9,18 +9,6 @@
 namespace engine {
 namespace {
 
-// Which species take part, in kSpecies order, for condition types 1 to 6.
-constexpr bool kTakesPart[6][4] = {
-    {true, false, false, false},  // DonorOnly
-    {true, false, true, false},   // OneDonorOneAcceptor
-    {true, false, true, true},    // OneDonorTwoAcceptors
-    {true, true, true, true},     // TwoDonorsTwoAcceptors
-    {true, true, true, false},    // TwoDonorsOneAcceptor
-    {false, false, true, false},  // AcceptorOnly
-};
-
-bool TakesPart(std::int32_t type, std::size_t species) { return kTakesPart[type - 1][species]; }
-
 void Read(CalcState& state, const ImpurityTexts& texts, const Species& s) {
   state.*s.energy = ParseDecimalToDouble(texts.*s.energyText);
   state.*s.concentration = ParseDecimalToDouble(texts.*s.concentrationText);

@@ -83,4 +83,18 @@ inline constexpr std::array<Species, 4> kSpecies{{
      .negativeEnergyNotice = "△ＥＡ２は０以上の値です"},
 }};
 
+// Which species take part, in kSpecies order, in a run of condition type 1 to 6.
+inline constexpr bool kTakesPart[6][4] = {
+    {true, false, false, false},  // DonorOnly
+    {true, false, true, false},   // OneDonorOneAcceptor
+    {true, false, true, true},    // OneDonorTwoAcceptors
+    {true, true, true, true},     // TwoDonorsTwoAcceptors
+    {true, true, true, false},    // TwoDonorsOneAcceptor
+    {false, false, true, false},  // AcceptorOnly
+};
+
+inline bool TakesPart(std::int32_t conditionType, std::size_t species) {
+  return kTakesPart[conditionType - 1][species];
+}
+
 }  // namespace engine

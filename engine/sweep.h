@@ -1,6 +1,7 @@
 // The charge-neutrality solver, the temperature sweep and the result row text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,19 +25,45 @@ class ISweepSink {
   virtual void NotifyCompletion() = 0;
 };
 
-// Bisection for the Fermi level at state.Temp; leaves every result in the state.
+// Bisection for the Fermi level at state.Temp; leaves every result in the state. Most
+// passes are decided by a cheap evaluation with a proved error bound; the rest, and always
+// the last, in extended precision. The results are those of SolveAtTemperatureExact.
 void SolveAtTemperature(CalcState& state);
+
+// The plain bisection, every pass in extended precision: the reference of the fast one.
+void SolveAtTemperatureExact(CalcState& state);
 
 // "%.1f %.10f N P" of the current temperature, Fermi level and densities.
 std::string FormatResultRow(const CalcState& state);
 
+// How the passes of solves were decided.
+struct PassCounts {
+  std::uint64_t certified = 0;  // by the cheap evaluation with its bound
+  std::uint64_t exact = 0;      // by an evaluation in extended precision
+  std::uint64_t repeated = 0;   // at the Fermi level of the pass before: its decision again
+};
+
+struct SweepOptions {
+  unsigned threads = 0;          // that solve the temperatures; 0: one per core
+  PassCounts* counts = nullptr;  // if given, the passes of the solves are added to it
+};
+
 // From TStart while Temp <= TEnd + 0.1 (extended bound): solve, row, point, next temperature.
+// The temperatures are solved on several threads; rows and points reach the sink on the
+// calling thread, in order, and while the sink has them the record holds that temperature's
+// results. A fault ends the loop at the temperature where it arises, after the rows before
+// it, with the record as a plain loop leaves it.
+void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& options);
 void RunSweepLoop(CalcState& state, ISweepSink& sink);
+
+// The same loop on the calling thread with SolveAtTemperatureExact: the reference.
+void RunSweepLoopExact(CalcState& state, ISweepSink& sink);
 
 // The majority-carrier judgement from the last temperature solved.
 void ShowSweepJudgement(const CalcState& state, ISweepSink& sink);
 
 // A whole run: loop, judgement, completion notice, RunCount + 1.
+void RunSweep(CalcState& state, ISweepSink& sink, const SweepOptions& options);
 void RunSweep(CalcState& state, ISweepSink& sink);
 
 }  // namespace engine

@@ -26,6 +26,8 @@ QString Describe(MalformedFileError::Kind kind, const QString& fileName, int lin
       return at + QStringLiteral("に Shift-JIS として読めない文字があります");
     case Kind::ReadLimitReached:
       return at + QStringLiteral("まで読んでも値がそろいません（行が多すぎるか長すぎます）");
+    case Kind::UnknownMaterial:
+      return at + QStringLiteral("のベース材料名が分かりません（Si、Ge、GaAs のいずれかです）");
   }
   return at;
 }

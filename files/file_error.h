@@ -57,6 +57,7 @@ class MalformedFileError : public FileError {
     TemperatureTooSmall,  // 1000/T overflows a double
     InvalidShiftJis,      // bytes that are not Shift-JIS text
     ReadLimitReached,     // the values are not all read within the bytes the layout allows
+    UnknownMaterial,      // the line after the parameter block names no base material
   };
   MalformedFileError(Kind kind, const QString& fileName, int line);
   Kind kind() const { return kind_; }

@@ -107,6 +107,28 @@ void LegacyTextReader::SkipLine(int bufferSize, MalformedFileError::Kind tooLong
   }
 }
 
+std::optional<std::string> LegacyTextReader::TakeLine(int maxChars) {
+  if (!Has(1)) return std::nullopt;
+  std::string line;
+  qsizetype n = 0;
+  while (Has(n + 1)) {
+    const char c = data_[pos_ + n];
+    if (c == '\n') {
+      Consume(n + 1);
+      return line;
+    }
+    if (c == '\r' && At(n + 1) == '\n') {
+      Consume(n + 2);
+      return line;
+    }
+    if (std::ssize(line) > maxChars) break;
+    line += c;
+    ++n;
+  }
+  Consume(n);
+  return line;
+}
+
 void LegacyTextReader::SkipBlanks() {
   for (;;) {
     if (!Has(1)) FailAtEnd();

@@ -11,6 +11,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "files/file_error.h"
 
@@ -34,6 +36,11 @@ class LegacyTextReader {
   // or more before its line end fails with tooLong. At the end of the file with nothing
   // left to discard it fails with UnexpectedEnd.
   void SkipLine(int bufferSize, MalformedFileError::Kind tooLong);
+
+  // The rest of the current line without its line end, and the reading moves past that line
+  // end; nothing at the end of the file. A rest of more than maxChars characters comes back
+  // cut to maxChars + 1 of them, and the reading stops there.
+  std::optional<std::string> TakeLine(int maxChars);
 
   // Passes over blanks and line ends, then reads one decimal number: optional sign, digits
   // with an optional point, optional exponent. An exponent mark without digits ends the

@@ -7,6 +7,7 @@
 #include "files/file_error.h"
 #include "files/file_io.h"
 #include "files/legacy_text_reader.h"
+#include "files/material_line.h"
 #include "files/shift_jis.h"
 
 namespace files {
@@ -43,6 +44,7 @@ ParameterValues ReadParameterBlock(LegacyTextReader& reader, int restBuffer,
     }
   }
   values.ConditionType = reader.ReadUnsigned();
+  values.Material = ReadMaterialLine(reader, restBuffer - 1);
   return values;
 }
 
@@ -53,6 +55,7 @@ ParameterValues ParameterValuesOf(const engine::CalcState& state) {
                          state.*engine::kSpecies[i].concentration};
   }
   values.ConditionType = state.ConditionType;
+  values.Material = state.Material;
   return values;
 }
 
@@ -62,6 +65,9 @@ void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
     state.*engine::kSpecies[i].concentration = values.species[i].concentration;
   }
   state.ConditionType = values.ConditionType;
+  if (values.Material != state.Material) {
+    engine::SelectMaterial(state, static_cast<engine::MaterialValue>(values.Material));
+  }
 }
 
 QByteArray EncodeParameterFile(const QStringList& lines) {
@@ -89,13 +95,15 @@ ParameterValues ReadParameterFile(const QString& fileName, NonRegularFiles nonRe
   return ParseParameterFile(*OpenForReading(fileName, nonRegular), fileName);
 }
 
-engine::ImpurityTexts RecomputeParameterFile(const ParameterValues& values, std::string_view tstart,
-                                             std::string_view tend, engine::CalcState& state,
-                                             engine::ISweepSink& sink) {
+void ApplyParameterFile(const ParameterValues& values, std::string_view tstart,
+                        std::string_view tend, engine::CalcState& state) {
   engine::ClearDensities(state);
   state.TStart = engine::ParseDecimalToDouble(tstart);
   state.TEnd = engine::ParseDecimalToDouble(tend);
   ApplyParameters(values, state);
+}
+
+engine::ImpurityTexts RecomputeParameterFile(engine::CalcState& state, engine::ISweepSink& sink) {
   engine::RecomputeSweep(state, sink);
   engine::ConcentrationsToCentimetres(state);
   return engine::TextsOfValues(state);

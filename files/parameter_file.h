@@ -33,7 +33,8 @@ struct SpeciesValues {
 // The values of a parameter block, in the order of its lines.
 struct ParameterValues {
   std::array<SpeciesValues, engine::kSpecies.size()> species;  // in engine::kSpecies order
-  std::int32_t ConditionType = 0;  // as read; outside 1 to 6 is kept as it is
+  std::int32_t ConditionType = 0;           // as read; outside 1 to 6 is kept as it is
+  std::int32_t Material = engine::Silicon;  // from the line after the block, if any
 
   friend bool operator==(const ParameterValues&, const ParameterValues&) = default;
 };
@@ -45,11 +46,13 @@ QStringList ParameterBlock(const engine::CalcState& state);
 
 // Reads the nine values of a block: each number's rest of line goes through a buffer of
 // restBuffer characters, its terminating zero included, and fails as tooLong when it does
-// not fit; then ConditionType as an unsigned integer, and nothing after it.
+// not fit; then ConditionType as an unsigned integer and the material line after it
+// (ReadMaterialLine, its rest of line in the same buffer).
 ParameterValues ReadParameterBlock(LegacyTextReader& reader, int restBuffer,
                                    MalformedFileError::Kind tooLong);
 
-// The block values of the state, and back into it (nothing else of the state changes).
+// The block values of the state with its material, and back into it: a material other than
+// the state's is selected with its constants (engine::SelectMaterial); nothing else changes.
 ParameterValues ParameterValuesOf(const engine::CalcState& state);
 void ApplyParameters(const ParameterValues& values, engine::CalcState& state);
 
@@ -63,28 +66,30 @@ void WriteParameterFile(const QString& fileName, const QStringList& lines);
 
 // Reads nine values: eight numbers, each with the rest of its line discarded through a
 // 50-character buffer, then ConditionType as an unsigned integer; blanks and line ends
-// before a number are passed over, and nothing after the ninth value is read. No more than
-// kParameterFileReadLimit bytes are ever taken. Throws MalformedFileError naming fileName
-// and the line.
+// before a number are passed over. After the ninth value only the material line is read
+// (ReadMaterialLine). No more than kParameterFileReadLimit bytes are ever taken. Throws
+// MalformedFileError naming fileName and the line.
 ParameterValues ParseParameterFile(QByteArrayView bytes, const QString& fileName);
 // The same, reading the device only as far as the values need. Throws FileOpenError when
 // the device fails to read.
 ParameterValues ParseParameterFile(QIODevice& device, const QString& fileName);
 
-// Nine lines of 499 characters and CR LF: all that the reading rule may take.
-inline constexpr qint64 kParameterFileReadLimit = 9 * 501;
+// Nine lines of 499 characters and CR LF, and the material line: all that the reading rule
+// may take.
+inline constexpr qint64 kParameterFileReadLimit = 10 * 501;
 
 // ParseParameterFile of the file. Throws FileOpenError as well.
 ParameterValues ReadParameterFile(const QString& fileName,
                                   NonRegularFiles nonRegular = NonRegularFiles::Refuse);
 
-// A parameter-file load once the file has been read: the densities cleared, TStart and
-// TEnd read from their texts, the file's values applied, the sweep recomputed into the sink
-// (engine::RecomputeSweep) and the concentrations turned back into cm^-3. Returns the texts
-// the load shows in the impurity fields. Throws ConversionError and ArithmeticError, leaving
-// what was done before.
-engine::ImpurityTexts RecomputeParameterFile(const ParameterValues& values, std::string_view tstart,
-                                             std::string_view tend, engine::CalcState& state,
-                                             engine::ISweepSink& sink);
+// A parameter-file load once the file has been read, in two steps (the window selects the
+// material's button between them). First the densities cleared, TStart and TEnd read from
+// their texts, and the file's values applied with its material. Throws ConversionError.
+void ApplyParameterFile(const ParameterValues& values, std::string_view tstart,
+                        std::string_view tend, engine::CalcState& state);
+// Then the sweep recomputed into the sink (engine::RecomputeSweep) and the concentrations
+// turned back into cm^-3. Returns the texts the load shows in the impurity fields. Throws
+// ArithmeticError, leaving the rows so far.
+engine::ImpurityTexts RecomputeParameterFile(engine::CalcState& state, engine::ISweepSink& sink);
 
 }  // namespace files

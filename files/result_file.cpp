@@ -5,15 +5,16 @@
 #include "engine/arithmetic.h"
 #include "files/file_io.h"
 #include "files/legacy_text_reader.h"
+#include "files/material_line.h"
 
 namespace files {
 namespace {
 
 // A skipped line goes through a 500-character buffer, terminating zero included.
 constexpr int kLineBuffer = 500;
-// The header and the first row before the rows, the block after them.
+// The header and the first row before the rows, the block and its material line after them.
 constexpr int kLinesBeforeRows = 2;
-constexpr int kBlockLines = 9;
+constexpr int kBlockLines = 10;
 
 double InverseTemperature(double temp, const LegacyTextReader& reader, int line) {
   if (temp == 0) reader.Fail(MalformedFileError::Kind::ZeroTemperature, line);

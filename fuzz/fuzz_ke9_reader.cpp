@@ -1,5 +1,5 @@
 // Any bytes as a 98 parameter file: refused whole with a file error, or nine finite values
-// that write back as a block the reader reads again unchanged.
+// and a material that write back as a block the reader reads again unchanged.
 #include <QByteArrayView>
 #include <QString>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "engine/calc_state.h"
 #include "engine/species.h"
 #include "files/file_error.h"
+#include "files/material_line.h"
 #include "files/parameter_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(state.*s.energy) || !std::isfinite(state.*s.concentration)) std::abort();
   }
   // The block of these values reads back to values within 15 significant digits.
-  const QByteArray again = files::EncodeParameterFile(files::ParameterBlock(state));
+  const QByteArray again = files::EncodeParameterFile(files::ParameterBlockWithMaterial(state));
   const files::ParameterValues back = files::ParseParameterFile(again, QStringLiteral("again"));
   if (back.ConditionType != values.ConditionType) std::abort();
+  if (back.Material != values.Material) std::abort();
   for (std::size_t i = 0; i < values.species.size(); ++i) {
     for (const auto value : {&files::SpeciesValues::energy, &files::SpeciesValues::concentration}) {
       const double a = values.species[i].*value;

@@ -1,4 +1,5 @@
-// carrier-sweep: the calculator's run for scripts; rows on standard output.
+// carrier-sweep: the calculator's run for scripts; rows, or the chart data as CSV, on standard
+// output.
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -12,12 +13,15 @@
 
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
+#include "engine/materials.h"
 #include "engine/number_text.h"
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/species.h"
 #include "engine/sweep.h"
+#include "files/csv.h"
 #include "files/file_error.h"
+#include "files/material_line.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
@@ -30,37 +34,50 @@ constexpr int kExitOutputFile = 4;
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
-      "usage: carrier-sweep [--type N] [--ed1 TEXT] [--nd1 TEXT] [--ed2 TEXT] [--nd2 TEXT]\n"
-      "                     [--ea1 TEXT] [--na1 TEXT] [--ea2 TEXT] [--na2 TEXT]\n"
-      "                     [--from TEXT] [--to TEXT] [-o FILE.kek]\n"
-      "       carrier-sweep [--from TEXT] [--to TEXT] [-o FILE.kek] PARAMS.ke9\n"
+      "usage: carrier-sweep [--material si|ge|gaas] [--type N] [--ed1 TEXT] [--nd1 TEXT]\n"
+      "                     [--ed2 TEXT] [--nd2 TEXT] [--ea1 TEXT] [--na1 TEXT] [--ea2 TEXT]\n"
+      "                     [--na2 TEXT] [--from TEXT] [--to TEXT] [-o FILE.kek]\n"
+      "                     [--format rows|csv]\n"
+      "       carrier-sweep [--from TEXT] [--to TEXT] [-o FILE.kek] [--format rows|csv]\n"
+      "                     PARAMS.ke9\n"
       "\n"
-      "Solves charge neutrality in doped silicon from --from to --to kelvin (default 10 to\n"
-      "700) in 0.1 K steps and prints the header and one row per temperature: T, Fermi level\n"
-      "(eV), electron and hole densities (m^-3). The judgement goes to standard error.\n"
+      "Solves charge neutrality in doped silicon, germanium or gallium arsenide from --from to\n"
+      "--to kelvin (default 10 to 700) in 0.1 K steps and prints the header and one row per\n"
+      "temperature: T, Fermi level (eV), electron and hole densities (m^-3). The judgement\n"
+      "goes to standard error.\n"
+      "  --material M   base material: si (silicon, the default), ge or gaas\n"
       "  --type N       condition type 1..6; fills the fields with that preset first\n"
       "  --ed1/--ed2    donor ionisation energies (meV)    --nd1/--nd2  concentrations (cm^-3)\n"
       "  --ea1/--ea2    acceptor ionisation energies (meV) --na1/--na2  concentrations (cm^-3)\n"
       "  -o FILE        also write the result file (kek, Shift-JIS) the window's NT save\n"
       "                 would write right after this run\n"
-      "  PARAMS.ke9     take the values and the condition type from a 98 parameter file and\n"
-      "                 recompute as loading it in the window does\n"
+      "  --format csv   print the chart data as CSV instead of the rows: T (K), 1000/T,\n"
+      "                 Ef (eV), n, p (m^-3), every digit of each double\n"
+      "  PARAMS.ke9     take the values, the condition type and the material from a 98\n"
+      "                 parameter file and recompute as loading it in the window does\n"
       "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
       "2 input rejected, 3 arithmetic error (rows so far kept), 4 output file not written.\n",
       out);
 }
 
+enum class Format { Rows, Csv };
+
 class StdoutSink : public engine::ISweepSink {
  public:
-  explicit StdoutSink(std::vector<std::string>* keep) : keep_(keep) {}
+  StdoutSink(Format format, std::vector<std::string>* keep) : format_(format), keep_(keep) {}
   void AppendResultRow(std::string_view row) override {
-    std::fwrite(row.data(), 1, row.size(), stdout);
-    std::fputc('\n', stdout);
+    if (format_ == Format::Rows) {
+      PrintLine(row);
+    }
     if (keep_ != nullptr) {
       keep_->emplace_back(row);
     }
   }
-  void PlotPoint(double, double, double, double) override {}
+  void PlotPoint(double invTemp, double nt, double pt, double ef) override {
+    if (format_ == Format::Csv) {
+      PrintLine(files::CsvCells({invTemp, ef, nt, pt}));
+    }
+  }
   void ShowJudgement(bool electrons) override {
     std::fflush(stdout);
     std::fputs(electrons ? "電子 n型\n" : "正孔 p型\n", stderr);
@@ -68,6 +85,12 @@ class StdoutSink : public engine::ISweepSink {
   void NotifyCompletion() override {}
 
  private:
+  static void PrintLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+
+  Format format_;
   std::vector<std::string>* keep_;
 };
 
@@ -78,8 +101,9 @@ struct Rejected : std::runtime_error {
 struct Options {
   engine::RunTexts texts;
   bool help = false;
-  bool fieldsGiven = false;  // --type or an impurity field
+  bool fieldsGiven = false;  // --type, --material or an impurity field
   std::optional<std::string> output;
+  Format format = Format::Rows;
   std::optional<std::string> parameterFile;
 };
 
@@ -123,12 +147,32 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
       options.help = true;
       return true;
     }
+    if (std::strcmp(argv[i], "--material") == 0) {
+      const auto material = i + 1 < argc ? engine::MaterialNamed(argv[i + 1]) : std::nullopt;
+      if (!material) {
+        std::fprintf(stderr, "carrier-sweep: --material takes si, ge or gaas\n");
+        return false;
+      }
+      engine::SelectMaterial(state, *material);
+      options.fieldsGiven = true;
+      ++i;
+      continue;
+    }
     if (std::strcmp(argv[i], "-o") == 0) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "carrier-sweep: -o needs a file name\n");
         return false;
       }
       options.output = argv[++i];
+      continue;
+    }
+    if (std::strcmp(argv[i], "--format") == 0) {
+      const std::string_view value = i + 1 < argc ? argv[++i] : "";
+      if (value != "rows" && value != "csv") {
+        std::fprintf(stderr, "carrier-sweep: --format takes rows or csv\n");
+        return false;
+      }
+      options.format = value == "csv" ? Format::Csv : Format::Rows;
       continue;
     }
     if (argv[i][0] != '-' && !options.parameterFile) {
@@ -157,7 +201,8 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
     }
   }
   if (options.parameterFile && options.fieldsGiven) {
-    std::fprintf(stderr, "carrier-sweep: a parameter file brings its own values and type\n");
+    std::fprintf(stderr,
+                 "carrier-sweep: a parameter file brings its own values, type and material\n");
     return false;
   }
   return true;
@@ -181,16 +226,17 @@ engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Optio
   // A pipe or a device is read as a file: the reader stops after the ninth value.
   const files::ParameterValues values = files::ReadParameterFile(
       QString::fromLocal8Bit(options.parameterFile->c_str()), files::NonRegularFiles::Read);
-  return files::RecomputeParameterFile(values, options.texts.tstart, options.texts.tend, state,
-                                       sink);
+  files::ApplyParameterFile(values, options.texts.tstart, options.texts.tend, state);
+  return files::RecomputeParameterFile(state, sink);
 }
 
 // What the window's save writes from the memo pane right after the run: the header, the
-// rows and the parameter block read back from the fields.
+// rows, and the parameter block read back from the fields with the material line.
 void WriteResultFile(const std::string& fileName, engine::CalcState& state,
                      const engine::ImpurityTexts& fields, const std::vector<std::string>& rows) {
-  const QStringList block =
-      engine::ReadParameterValues(state, fields) ? files::ParameterBlock(state) : QStringList{};
+  const QStringList block = engine::ReadParameterValues(state, fields)
+                                ? files::ParameterBlockWithMaterial(state)
+                                : QStringList{};
   files::WritePaneText(QString::fromLocal8Bit(fileName.c_str()),
                        files::ResultFileLines(rows, block));
 }
@@ -215,9 +261,9 @@ int main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
-  std::puts(engine::kResultHeaderLine);
+  std::puts(options.format == Format::Csv ? files::CsvHeader().c_str() : engine::kResultHeaderLine);
   std::vector<std::string> rows;
-  StdoutSink sink(options.output ? &rows : nullptr);
+  StdoutSink sink(options.format, options.output ? &rows : nullptr);
   engine::ImpurityTexts fields;
   try {
     fields = options.parameterFile ? RunFromParameterFile(state, options, sink)

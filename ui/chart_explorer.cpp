@@ -17,6 +17,7 @@
 
 #include "engine/number_text.h"
 #include "files/file_io.h"
+#include "ui/chart_overlay.h"
 #include "ui/charts.h"
 #include "ui/result_view.h"
 
@@ -31,9 +32,20 @@ struct SeriesReadout {
 };
 
 constexpr SeriesReadout kReadouts[] = {
-    {"Series1", "電子密度 Nt", true},      {"Series2", "正孔密度 Pt", true},
-    {"Series4", "電子密度 Nt", true},      {"Series5", "正孔密度 Pt", true},
+    {"Series1", "電子密度 Nt", true},
+    {"Series2", "正孔密度 Pt", true},
+    {"Series4", "電子密度 Nt", true},
+    {"Series5", "正孔密度 Pt", true},
     {"Series3", "フェルミ準位 Ef", false},
+    // Reference lines.
+    {"Ec", "伝導帯端 Ec", false},
+    {"Ev", "価電子帯端 Ev", false},
+    {"Ei", "ミッドギャップ Eg/2", false},
+    {"ED1", "ドナー準位 ED1", false},
+    {"ED2", "ドナー準位 ED2", false},
+    {"EA1", "アクセプタ準位 EA1", false},
+    {"EA2", "アクセプタ準位 EA2", false},
+    {"ni", "真性キャリア密度 ni", true},
 };
 
 }  // namespace
@@ -52,9 +64,14 @@ QString ReadoutText(const ChartPoint& point) {
       readout->density
           ? QString::fromStdString(engine::FormatGeneral(point.value)) + QStringLiteral(" m^-3")
           : QString::number(point.value, 'f', 10) + QStringLiteral(" eV");
-  return QStringLiteral("%1 = %2\nT = %3 K, 1000/T = %4")
-      .arg(QString::fromUtf8(readout->label), value, QString::number(1000 / point.invTemp, 'f', 1),
-           QString::number(point.invTemp, 'g', 6));
+  const QString text = QStringLiteral("%1 = %2\nT = %3 K, 1000/T = %4")
+                           .arg(QString::fromUtf8(readout->label), value,
+                                QString::number(1000 / point.invTemp, 'f', 1),
+                                QString::number(point.invTemp, 'g', 6));
+  // A kept run's trace says whose it is.
+  const auto* overlay = dynamic_cast<const OverlayGraph*>(point.series);
+  return overlay != nullptr && !overlay->Caption().isEmpty() ? overlay->Caption() + u'\n' + text
+                                                             : text;
 }
 
 ChartExplorer::ChartExplorer(QCustomPlot& chart, platform::IPlatform& platform, QWidget* owner)

@@ -48,6 +48,8 @@ void TitleBox::draw(QCPPainter* painter) {
 
 namespace {
 
+constexpr char kLogRangeFloor[] = "logRangeFloor";
+
 QFont PixelFont(const char* family, int pixels, bool bold = false) {
   QFont font(QString::fromLatin1(family));
   font.setPixelSize(pixels);
@@ -159,6 +161,10 @@ void SetUpChart(QCustomPlot& chart, const ChartSettings& chartSettings) {
   }
 }
 
+void SetLogRangeFloor(QCustomPlot& chart, double floor) {
+  chart.setProperty(kLogRangeFloor, floor);
+}
+
 void RescaleToData(QCustomPlot& chart) {
   chart.rescaleAxes();
   QCPAxis* axis = chart.yAxis;
@@ -179,6 +185,9 @@ void RescaleToData(QCustomPlot& chart) {
     return;
   }
   range.lower = std::max(range.lower, range.upper * 1e-300);
+  if (const double floor = chart.property(kLogRangeFloor).toDouble(); floor < range.upper) {
+    range.lower = std::max(range.lower, floor);
+  }
   if (range.lower == range.upper) {
     range = QCPRange(range.lower / 10, range.upper * 10);
   }

@@ -76,4 +76,8 @@ void SetUpChart(QCustomPlot& chart, const ChartSettings& chartSettings);
 // where they are.
 void RescaleToData(QCustomPlot& chart);
 
+// The lowest value to which RescaleToData takes a logarithmic axis (when the data reach
+// higher); 0, as at start, leaves the range to the data.
+void SetLogRangeFloor(QCustomPlot& chart, double floor);
+
 }  // namespace ui

@@ -10,11 +10,13 @@
 
 #include "engine/run_inputs.h"
 #include "files/file_io.h"
+#include "files/material_line.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
 #include "files/rich_text.h"
 #include "ui/impurity_fields.h"
+#include "ui/material_selection.h"
 #include "ui/result_view.h"
 
 namespace ui {
@@ -118,7 +120,7 @@ void ResultFileCommands::Save() {
   // The block goes to the memo pane whatever pane is written, also when the dialog is cancelled.
   if (engine::ReadParameterValues(state, ReadImpurityFields(w.impurities))) {
     window_.results.Flush();
-    for (const QString& line : files::ParameterBlock(state)) {
+    for (const QString& line : files::ParameterBlockWithMaterial(state)) {
       AppendPaneLine(*w.memo->document(), line);
     }
   }
@@ -189,11 +191,16 @@ void ResultFileCommands::Load() {
   if (file && intoMemo) {
     files::ReplayResultRows(file->rows, state, window_.results);
     files::ApplyParameters(file->parameters, state);
+    window_.materials.SelectButton(state.Material);
+    engine::CalcState shown = state;
+    engine::PrepareConstants(shown);
+    window_.results.DescribeShownRun(shown);
     SelectConditionButton(w.conditions, state.ConditionType);
     WriteImpurityFields(w.impurities, engine::TextsOfValues(state));
   } else if (file) {
     RichPaneRows richPane(window_.results, *w.rich->document());
     files::ReplayResultRows(file->rows, state, richPane);
+    window_.results.DescribeShownRun(std::nullopt);  // the rows came without their inputs
   }
   window_.results.Flush();
   Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);
@@ -204,7 +211,7 @@ void ParameterFileCommands::Save() {
   engine::CalcState& state = window_.state;
   w.parameterBlock->clear();
   if (engine::ReadParameterValues(state, ReadImpurityFields(w.impurities))) {
-    for (const QString& line : files::ParameterBlock(state)) {
+    for (const QString& line : files::ParameterBlockWithMaterial(state)) {
       AppendPaneLine(*w.parameterBlock->document(), line);
     }
   }
@@ -267,10 +274,13 @@ void ParameterFileCommands::Load() {
     return;
   }
   clearAndChoosePane();
-  const engine::ImpurityTexts texts = files::RecomputeParameterFile(
-      values, w.temperatures.start->text().toStdString(), w.temperatures.end->text().toStdString(),
-      state, window_.results);
+  files::ApplyParameterFile(values, w.temperatures.start->text().toStdString(),
+                            w.temperatures.end->text().toStdString(), state);
+  // The material's button before the sweep, as a loader selects a condition.
+  window_.materials.SelectButton(state.Material);
+  const engine::ImpurityTexts texts = files::RecomputeParameterFile(state, window_.results);
   SelectConditionButton(w.conditions, state.ConditionType);
+  window_.results.DescribeShownRun(state);
   WriteImpurityFields(w.impurities, texts);
   window_.results.Flush();
   Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);

@@ -17,6 +17,7 @@ class QWidget;
 
 namespace ui {
 
+class MaterialSelection;
 class ResultView;
 
 // A pane's lines: each paragraph one line (a soft line break starts a new one), an empty
@@ -28,6 +29,7 @@ struct FileCommandContext {
   FileWidgets widgets;
   engine::CalcState& state;
   ResultView& results;
+  MaterialSelection& materials;
   platform::IPlatform& platform;
   FileDialogs& dialogs;
   QString& lastFileName;

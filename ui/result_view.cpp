@@ -68,6 +68,7 @@ void ResultView::ClearSeries() {
   for (QCPGraph* graph : series_) {
     graph->data()->clear();
   }
+  shownRun_.reset();
   ScheduleFlush();
 }
 
@@ -132,6 +133,11 @@ void ResultView::Flush() {
   EndRowBatch();
   for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
     RescaleToData(*chart);
+  }
+  if (beforeDraw_) {
+    beforeDraw_();
+  }
+  for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
     chart->replot();
   }
 }

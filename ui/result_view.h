@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <array>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "engine/calc_state.h"
@@ -73,6 +75,19 @@ class ResultView final : public engine::ISweepSink {
 
   // The five series in PlotPoint order: Chart1 0 and 1, Chart3 0 and 1, Chart2 0.
   const std::array<QCPGraph*, 5>& Series() const { return series_; }
+  // Places in Series() of the electron density, the hole density and the Fermi level.
+  static constexpr std::size_t kNtSeries = 0;
+  static constexpr std::size_t kPtSeries = 1;
+  static constexpr std::size_t kEfSeries = 4;
+
+  // The inputs of the run whose curves the series hold (constants prepared, concentrations
+  // in cm^-3), as the run command and the loaders describe it; none after ClearSeries, or
+  // for rows loaded without their parameters.
+  void DescribeShownRun(std::optional<engine::CalcState> run) { shownRun_ = std::move(run); }
+  const std::optional<engine::CalcState>& ShownRun() const { return shownRun_; }
+
+  // Called by Flush once the charts are rescaled, before they are drawn.
+  void SetBeforeDraw(std::function<void()> beforeDraw) { beforeDraw_ = std::move(beforeDraw); }
 
  private:
   void ScheduleFlush();
@@ -86,6 +101,8 @@ class ResultView final : public engine::ISweepSink {
   QTimer flushTimer_;
   // Rows of a burst go through one edit block, so the pane lays them out once at its end.
   QTextCursor rowBatch_;
+  std::optional<engine::CalcState> shownRun_;
+  std::function<void()> beforeDraw_;
 };
 
 }  // namespace ui

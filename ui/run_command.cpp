@@ -21,6 +21,9 @@ void RunCommand::Run() {
                           QString::fromStdString(notice->title), platform::MessageButtons::Ok);
     return;
   }
+  engine::CalcState shown = state_;
+  engine::ConcentrationsToCentimetres(shown);
+  results_.DescribeShownRun(shown);
   engine::RunSweep(state_, results_);
 }
 

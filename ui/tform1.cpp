@@ -4,9 +4,11 @@
 #include <QPalette>
 
 #include "ui/chart_explorer.h"
+#include "ui/comparison.h"
 #include "ui/control_roles.h"
 #include "ui/file_commands.h"
 #include "ui/impurity_fields.h"
+#include "ui/material_selection.h"
 #include "ui/panels.h"
 #include "ui/result_view.h"
 #include "ui/run_command.h"
@@ -42,9 +44,12 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
   results_ = std::make_unique<ResultView>(resultWidgets, state_, platform_, this);
   panels_ = std::make_unique<Panels>(*ui_->Panel1, *ui_->Panel2, *ui_->Panel3);
   run_ = std::make_unique<RunCommand>(RunWidgetsOf(*ui_), state_, *results_, platform_, this);
-  files_ = std::make_unique<FileCommands>(FileCommandContext{
-      FileWidgetsOf(*ui_), state_, *results_, platform_, dialogs_, lastFileName_, this});
+  materials_ = std::make_unique<MaterialSelection>(*this);
+  files_ = std::make_unique<FileCommands>(FileCommandContext{FileWidgetsOf(*ui_), state_, *results_,
+                                                             *materials_, platform_, dialogs_,
+                                                             lastFileName_, this});
   charts_ = std::make_unique<ChartExplorers>(resultWidgets, platform_, this);
+  comparison_ = std::make_unique<Comparison>(*this);
   ConnectHandlers();
   for (QRadioButton* button : findChildren<QRadioButton*>()) {
     if (button->isChecked()) {
@@ -104,6 +109,8 @@ void TForm1::ConnectHandlers() {
   OnSelected(c.RadioButton5, &TForm1::RadioButton5Click);
   OnSelected(c.RadioButton6, &TForm1::RadioButton6Click);
   OnSelected(c.RadioButton11, &TForm1::RadioButton11Click);
+  OnSelected(c.RadioButton12, &TForm1::RadioButton12Click);
+  OnSelected(c.RadioButton13, &TForm1::RadioButton13Click);
   OnSignal(c.NT1, &QAction::triggered, &TForm1::NT1Click);
   OnSignal(c.NT2, &QAction::triggered, &TForm1::NT2Click);
   OnSignal(c.N981, &QAction::triggered, &TForm1::N981Click);
@@ -134,7 +141,9 @@ void TForm1::RadioButton3Click() { ChooseCondition(ui_->RadioButton3); }
 void TForm1::RadioButton4Click() { ChooseCondition(ui_->RadioButton4); }
 void TForm1::RadioButton5Click() { ChooseCondition(ui_->RadioButton5); }
 void TForm1::RadioButton6Click() { ChooseCondition(ui_->RadioButton6); }
-void TForm1::RadioButton11Click() { engine::SelectSilicon(state_); }
+void TForm1::RadioButton11Click() { materials_->Select(engine::Silicon); }
+void TForm1::RadioButton12Click() { materials_->Select(engine::Germanium); }
+void TForm1::RadioButton13Click() { materials_->Select(engine::GalliumArsenide); }
 void TForm1::NT1Click() { files_->resultFile.Save(); }
 void TForm1::NT2Click() { files_->resultFile.Load(); }
 void TForm1::N981Click() { files_->parameterFile.Save(); }

@@ -22,6 +22,8 @@ class QRadioButton;
 namespace ui {
 
 class ChartExplorers;
+class MaterialSelection;
+class Comparison;
 class Panels;
 class ResultView;
 class RunCommand;
@@ -45,7 +47,9 @@ class TForm1 : public QMainWindow {
   engine::CalcState& State() { return state_; }
   platform::IPlatform& Platform() { return platform_; }
   ResultView& Results() { return *results_; }
+  MaterialSelection& Materials() { return *materials_; }
   FileDialogs& Dialogs() { return dialogs_; }
+  Comparison& Compare() { return *comparison_; }
   QString& LastFileName() { return lastFileName_; }
 
   template <class Handler>
@@ -62,6 +66,8 @@ class TForm1 : public QMainWindow {
   void RadioButton5Click();
   void RadioButton6Click();
   void RadioButton11Click();
+  void RadioButton12Click();
+  void RadioButton13Click();
   // Result files and text export.
   void NT1Click();
   void NT2Click();
@@ -105,6 +111,8 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<RunCommand> run_;
   std::unique_ptr<FileCommands> files_;
   std::unique_ptr<ChartExplorers> charts_;
+  std::unique_ptr<MaterialSelection> materials_;
+  std::unique_ptr<Comparison> comparison_;
 };
 
 }  // namespace ui

@@ -125,6 +125,30 @@ TEST(DefaultSweep, WorkedExamplesOfTheSolver) {
   EXPECT_NEAR(state.Pt, 1.1583e22, 0.0001e22);
 }
 
+TEST(FormatResultRow, FixedFieldsRoundTheExactValueHalfToEven) {
+  const struct {
+    double temp;
+    double ef;
+    const char* row;
+  } cases[] = {
+      {10.25, 1.0 / 2048, "10.2 0.0004882812 1 0"},  // both exact half-way: to even
+      {10.75, 3.0 / 2048, "10.8 0.0014648438 1 0"},  // 0.00146484375
+      {0.05, -1.0 / 2048, "0.1 -0.0004882812 1 0"},  // 0.05 lies just above the half
+      {299.9999999999997, 0.1, "300.0 0.1000000000 1 0"},
+      {1e-5, 0x1p-61, "0.0 0.0000000000 1 0"},
+      {0x1p53, -0.0, "9007199254740992.0 -0.0000000000 1 0"},
+      {123456789.05, 2.5e9, "123456789.0 2500000000.0000000000 1 0"},  // just below
+  };
+  for (const auto& c : cases) {
+    engine::CalcState state;
+    state.Temp = c.temp;
+    state.Ef = c.ef;
+    state.Nt = 1;
+    state.Pt = 0;
+    EXPECT_EQ(engine::FormatResultRow(state), c.row) << c.row;
+  }
+}
+
 TEST(Sweep, RowCountFollowsTheExtendedBound) {
   const struct {
     const char* from;

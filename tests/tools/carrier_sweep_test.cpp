@@ -10,6 +10,7 @@
 
 #include "files/parameter_file.h"
 #include "files/result_file.h"
+#include "support/csv_rows.h"
 #include "support/test_data.h"
 
 namespace {
@@ -56,6 +57,18 @@ TEST(CarrierSweep, DefaultRunPrintsTheReferenceRows) {
   EXPECT_EQ(o.err, "電子 n型\n");
 }
 
+TEST(CarrierSweep, CsvGivesTheNumbersOfTheRows) {
+  for (const char* arguments : {"", "--type 6 --from 100 --to 200", "--type 4"}) {
+    const Outcome rows = Sweep(arguments);
+    const Outcome csv = Sweep(std::string("--format csv ") + arguments);
+    ASSERT_EQ(csv.exitCode, 0) << arguments;
+    EXPECT_EQ(csv.err, rows.err) << arguments;
+    csv_rows::ExpectCsvHoldsTheRows(csv.out, rows.out);
+  }
+  EXPECT_EQ(CountLines(Sweep("--format csv").out), 6902u);
+  EXPECT_EQ(Sweep("--format rows").out, Sweep("").out);
+}
+
 TEST(CarrierSweep, OptionsReplaceThePresetTexts) {
   const Outcome preset = Sweep("--type 2 --from 300 --to 300");
   const Outcome changed = Sweep("--type 2 --na1 2e16 --from 300 --to 300");
@@ -91,6 +104,31 @@ TEST(CarrierSweep, ParameterFileRecomputesAsTheLoad) {
   EXPECT_EQ(fromFile.err, "正孔 p型\n");
 }
 
+TEST(CarrierSweep, MaterialComesFromTheOptionOrTheParameterFileAndGoesToTheResultFile) {
+  const Outcome silicon = Sweep("--material si");
+  EXPECT_EQ(silicon.out, test_support::ReadTestData("default_run_rows.txt"));
+  const Outcome germanium = Sweep("--material GE");
+  ASSERT_EQ(germanium.exitCode, 0) << germanium.err;
+  EXPECT_EQ(CountLines(germanium.out), 6902u);
+  EXPECT_NE(germanium.out, silicon.out);
+
+  QTemporaryDir dir;
+  const std::string ke9 = QDir(dir.path()).filePath("ge.ke9").toStdString();
+  std::ofstream(ke9, std::ios::binary) << "39\r\n1E16\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\nGe\r\n";
+  const Outcome fromFile = Sweep("'" + ke9 + "'");
+  ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out, germanium.out);
+
+  const std::string kek = QDir(dir.path()).filePath("gaas.kek").toStdString();
+  ASSERT_EQ(Sweep("--material gaas --type 6 -o '" + kek + "'").exitCode, 0);
+  const std::string bytes = ReadText(kek);
+  const std::string tail = "\r\n45\r\n1E16\r\n0\r\n0\r\n6\r\nGaAs";
+  ASSERT_GT(bytes.size(), tail.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+  EXPECT_EQ(files::ReadResultFile(QString::fromStdString(kek)).parameters.Material,
+            engine::GalliumArsenide);
+}
+
 TEST(CarrierSweep, FailuresAndTheirExitCodes) {
   const struct {
     const char* arguments;
@@ -102,6 +140,9 @@ TEST(CarrierSweep, FailuresAndTheirExitCodes) {
       {"--from 0", 2, "絶対温度は正の数字です"},
       {"--nd1 1e400", 3, "浮動小数点数のオーバーフロー"},
       {"--type 7", 1, "usage"},
+      {"--material inp", 1, "--material takes si, ge or gaas"},
+      {"--material ge params.ke9", 1, "its own values, type and material"},
+      {"--format tsv", 1, "--format takes rows or csv"},
       {"--bogus", 1, "usage"},
       {"/no/such/file.ke9", 2, "ファイル /no/such/file.ke9 は開けません"},
       {"/dev/zero", 2, "ファイル /dev/zero の 1 行目で数値が読めません"},

@@ -274,9 +274,14 @@ TEST_F(ChartExplorerTest, RightClickOpensTheJapaneseMenu) {
       texts << action->text();
     }
   }
-  EXPECT_EQ(texts, (QStringList{QStringLiteral("PNG で保存..."), QStringLiteral("PDF で保存..."),
-                                QStringLiteral("画像をクリップボードにコピー"),
-                                QStringLiteral("表示範囲を元に戻す")}));
+  EXPECT_EQ(texts,
+            (QStringList{QStringLiteral("PNG で保存..."), QStringLiteral("PDF で保存..."),
+                         QStringLiteral("画像をクリップボードにコピー"),
+                         QStringLiteral("表示範囲を元に戻す"), QStringLiteral("比較用に保持(&K)"),
+                         QStringLiteral("保持した実行を削除(&D)"),
+                         QStringLiteral("バンド端と不純物準位を表示"),
+                         QStringLiteral("グラフのデータをCSVで保存(&V)..."),
+                         QStringLiteral("別ウィンドウで大きく表示")}));
   menu.hide();
 }
 

@@ -1,0 +1,101 @@
+#include "engine/materials.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+// Varshni fits: C. D. Thurmond, J. Electrochem. Soc. 122, 1133 (1975), as quoted in S. M. Sze
+// and K. K. Ng, Physics of Semiconductor Devices, 3rd ed. (2007), ch. 1; silicon's row is the
+// one the calculator has always used. Masses: silicon's and germanium's electron mass is that
+// of one ellipsoidal minimum, (ml mt^2)^(1/3); the hole mass is the density-of-states mass.
+constexpr std::array<MaterialRow, 3> kMaterials{{
+    {Silicon, "Si",
+     1.17,     // Thurmond 1975
+     4.73e-4,  // Thurmond 1975
+     636,      // Thurmond 1975
+     6,        // six minima along <100>
+     0.33,     // (0.98 x 0.19^2)^(1/3), Sze & Ng
+     0.55},    // (0.16^1.5 + 0.49^1.5)^(2/3), light and heavy holes, Sze & Ng
+    {Germanium, "Ge",
+     0.7437,    // Thurmond 1975
+     4.774e-4,  // Thurmond 1975
+     235,       // Thurmond 1975
+     4,         // eight half minima at the L points
+     0.22,      // (1.64 x 0.082^2)^(1/3), Sze & Ng; 0.56 / 4^(2/3) of the density-of-states mass
+     0.29},     // density-of-states mass, B. Van Zeghbroeck, Principles of Semiconductor
+                // Devices, ch. 2 (Ge, Si, GaAs at 300 K); Sze & Ng
+    {GalliumArsenide, "GaAs",
+     1.519,     // Thurmond 1975
+     5.405e-4,  // Thurmond 1975
+     204,       // Thurmond 1975
+     1,         // one minimum at Gamma
+     0.067,     // Sze & Ng; Van Zeghbroeck
+     0.47},     // (0.082^1.5 + 0.45^1.5)^(2/3), Sze & Ng band masses; Van Zeghbroeck 0.47
+}};
+
+// Ionisation energies in meV. Silicon and gallium arsenide: measured energies in Sze & Ng,
+// ch. 1. Germanium: C. Kittel, Introduction to Solid State Physics, 8th ed., ch. 8.
+constexpr Dopant kDopants[] = {
+    {Silicon, DopantKind::Donor, "Ｐ（リン）", 45},
+    {Silicon, DopantKind::Donor, "Ａｓ（ヒ素）", 54},
+    {Silicon, DopantKind::Donor, "Ｓｂ（アンチモン）", 39},
+    {Silicon, DopantKind::Donor, "Ｂｉ（ビスマス）", 69},
+    {Silicon, DopantKind::Acceptor, "Ｂ（ホウ素）", 45},
+    {Silicon, DopantKind::Acceptor, "Ａｌ（アルミニウム）", 57},
+    {Silicon, DopantKind::Acceptor, "Ｇａ（ガリウム）", 65},
+    {Silicon, DopantKind::Acceptor, "Ｉｎ（インジウム）", 160},
+    {Germanium, DopantKind::Donor, "Ｐ（リン）", 12.0},
+    {Germanium, DopantKind::Donor, "Ａｓ（ヒ素）", 12.7},
+    {Germanium, DopantKind::Donor, "Ｓｂ（アンチモン）", 9.6},
+    {Germanium, DopantKind::Acceptor, "Ｂ（ホウ素）", 10.4},
+    {Germanium, DopantKind::Acceptor, "Ａｌ（アルミニウム）", 10.2},
+    {Germanium, DopantKind::Acceptor, "Ｇａ（ガリウム）", 10.8},
+    {Germanium, DopantKind::Acceptor, "Ｉｎ（インジウム）", 11.2},
+    {GalliumArsenide, DopantKind::Donor, "Ｓｉ（シリコン）", 5.8},
+    {GalliumArsenide, DopantKind::Donor, "Ｓｎ（スズ）", 6},
+    {GalliumArsenide, DopantKind::Donor, "Ｓ（硫黄）", 6},
+    {GalliumArsenide, DopantKind::Donor, "Ｓｅ（セレン）", 6},
+    {GalliumArsenide, DopantKind::Acceptor, "Ｃ（炭素）", 26},
+    {GalliumArsenide, DopantKind::Acceptor, "Ｂｅ（ベリリウム）", 28},
+    {GalliumArsenide, DopantKind::Acceptor, "Ｍｇ（マグネシウム）", 28},
+    {GalliumArsenide, DopantKind::Acceptor, "Ｚｎ（亜鉛）", 31},
+};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::span<const MaterialRow> Materials() { return kMaterials; }
+
+const MaterialRow& MaterialRowOf(std::int32_t material) {
+  for (const MaterialRow& row : kMaterials) {
+    if (row.material == material) {
+      return row;
+    }
+  }
+  throw std::out_of_range("base material");
+}
+
+std::optional<MaterialValue> MaterialNamed(std::string_view name) {
+  for (const MaterialRow& row : kMaterials) {
+    if (std::ranges::equal(row.name, name, {}, Lower, Lower)) {
+      return row.material;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<Dopant> DopantsOf(MaterialValue material, DopantKind kind) {
+  std::vector<Dopant> dopants;
+  for (const Dopant& d : kDopants) {
+    if (d.material == material && d.kind == kind) {
+      dopants.push_back(d);
+    }
+  }
+  return dopants;
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "files/material_line.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/materials.h"
+#include "files/legacy_text_reader.h"
+#include "files/parameter_file.h"
+
+namespace files {
+namespace {
+
+// Longer than any name, short enough that a line of junk is not read on.
+constexpr int kNameLineChars = 49;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The line's first word, after blanks, up to the next blank.
+std::string_view FirstWord(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  std::size_t end = 0;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  return line.substr(0, end);
+}
+
+}  // namespace
+
+QStringList ParameterBlockWithMaterial(const engine::CalcState& state) {
+  QStringList lines = ParameterBlock(state);
+  if (state.Material != engine::Silicon) {
+    lines.append(QString::fromUtf8(engine::MaterialRowOf(state.Material).name));
+  }
+  return lines;
+}
+
+engine::MaterialValue ReadMaterialLine(LegacyTextReader& reader, int restChars) {
+  const std::optional<std::string> rest = reader.TakeLine(restChars);
+  if (!rest || std::ssize(*rest) > restChars) return engine::Silicon;
+  const int start = reader.Line();
+  const std::optional<std::string> line = reader.TakeLine(kNameLineChars);
+  if (!line) return engine::Silicon;
+  // Only a word of ASCII letters is taken for a name: a number begins a further block, and
+  // other text after the block was never read and stays ignored.
+  const std::string_view word = FirstWord(*line);
+  if (word.empty() || !std::ranges::all_of(word, IsLetter)) return engine::Silicon;
+  if (const auto material = engine::MaterialNamed(word)) return *material;
+  reader.Fail(MalformedFileError::Kind::UnknownMaterial, start);
+}
+
+}  // namespace files

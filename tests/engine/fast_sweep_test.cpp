@@ -1,0 +1,299 @@
+// The fast sweep (certified passes, several threads) against the plain exact one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/arithmetic.h"
+#include "engine/calc_state.h"
+#include "engine/certified_pass.h"
+#include "engine/species.h"
+#include "engine/sweep.h"
+
+namespace {
+
+using engine::CalcState;
+
+// Every numeric field of the record.
+constexpr double CalcState::*kDoubleFields[] = {
+    &CalcState::DeltaED1,
+    &CalcState::ND1,
+    &CalcState::Eg0,
+    &CalcState::VarshniAlpha,
+    &CalcState::VarshniBeta,
+    &CalcState::PlanckH,
+    &CalcState::BoltzmannK,
+    &CalcState::ElemCharge,
+    &CalcState::ElectronMass,
+    &CalcState::EffMassE,
+    &CalcState::EffMassH,
+    &CalcState::Eg,
+    &CalcState::Temp,
+    &CalcState::Ef,
+    &CalcState::Ec,
+    &CalcState::ED1,
+    &CalcState::Step,
+    &CalcState::ValleyCount,
+    &CalcState::PiValue,
+    &CalcState::Iteration,
+    &CalcState::Nt,
+    &CalcState::ND1Ionized,
+    &CalcState::Nc,
+    &CalcState::Imbalance,
+    &CalcState::InvTemp,
+    &CalcState::Pt,
+    &CalcState::Nv,
+    &CalcState::Ev,
+    &CalcState::PositiveCharge,
+    &CalcState::ConditionChosen,
+    &CalcState::NegativeCharge,
+    &CalcState::DeltaED2,
+    &CalcState::DeltaEA1,
+    &CalcState::DeltaEA2,
+    &CalcState::ND2,
+    &CalcState::NA1,
+    &CalcState::NA2,
+    &CalcState::EA1,
+    &CalcState::NA1Ionized,
+    &CalcState::TStart,
+    &CalcState::TEnd,
+    &CalcState::EA2,
+    &CalcState::ND2Ionized,
+    &CalcState::NA2Ionized,
+    &CalcState::ED2,
+    &CalcState::MassRatioH,
+    &CalcState::MassRatioE,
+};
+constexpr std::int32_t CalcState::*kIntFields[] = {
+    &CalcState::ConditionType, &CalcState::OsChosen, &CalcState::PaneMode,
+    &CalcState::MaterialSet,   &CalcState::RunCount, &CalcState::Material,
+};
+
+std::uint64_t Bits(double v) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The record field by field, bit for bit; an empty text when equal.
+std::string Difference(const CalcState& a, const CalcState& b) {
+  std::string out;
+  for (std::size_t i = 0; i < std::size(kDoubleFields); ++i) {
+    if (Bits(a.*kDoubleFields[i]) != Bits(b.*kDoubleFields[i])) {
+      out += "double field " + std::to_string(i) + ": " + std::to_string(a.*kDoubleFields[i]) +
+             " vs " + std::to_string(b.*kDoubleFields[i]) + "; ";
+    }
+  }
+  for (std::size_t i = 0; i < std::size(kIntFields); ++i) {
+    if (a.*kIntFields[i] != b.*kIntFields[i]) {
+      out += "int field " + std::to_string(i) + "; ";
+    }
+  }
+  return out;
+}
+
+// The whole record at each row, the rows and the points.
+class SnapshotSink : public engine::ISweepSink {
+ public:
+  explicit SnapshotSink(const CalcState& state) : state_(state) {}
+  void AppendResultRow(std::string_view row) override {
+    rows.emplace_back(row);
+    records.push_back(state_);
+  }
+  void PlotPoint(double x, double nt, double pt, double ef) override {
+    points.push_back({Bits(x), Bits(nt), Bits(pt), Bits(ef)});
+  }
+  void ShowJudgement(bool) override {}
+  void NotifyCompletion() override {}
+
+  std::vector<std::string> rows;
+  std::vector<CalcState> records;
+  std::vector<std::vector<std::uint64_t>> points;
+
+ private:
+  const CalcState& state_;
+};
+
+struct Outcome {
+  CalcState state;
+  SnapshotSink sink;
+  std::optional<engine::ArithmeticFault> fault;
+  explicit Outcome(const CalcState& start) : state(start), sink(state) {}
+};
+
+template <class Loop>
+void RunLoop(Outcome& o, Loop loop) {
+  try {
+    loop(o.state, o.sink);
+  } catch (const engine::ArithmeticError& e) {
+    o.fault = e.fault();
+  }
+}
+
+// Draws runs as a loaded parameter file may give them: any base material, any of the six
+// condition types,
+// energies mostly 0..800 meV with some 0, negative or deep, concentrations 0 or
+// 1e8..1e21 cm^-3 with some negative, ranges on and off the 0.1 K grid from 0.5 K.
+class RunDrawer {
+ public:
+  explicit RunDrawer(std::uint64_t seed) : rng_(seed) {}
+
+  CalcState Draw() {
+    CalcState s;
+    engine::SelectMaterial(s, static_cast<engine::MaterialValue>(Below(3)));
+    s.ConditionType = static_cast<std::int32_t>(1 + Below(6));
+    engine::PrepareConstants(s);
+    for (std::size_t i = 0; i < engine::kSpecies.size(); ++i) {
+      if (engine::TakesPart(s.ConditionType, i)) {
+        s.*engine::kSpecies[i].energy = Energy();
+        s.*engine::kSpecies[i].concentration = Concentration() * 1e6;
+      }
+    }
+    const bool onGrid = Below(2) == 0;
+    s.TStart = onGrid ? 10 + 0.1 * static_cast<double>(Below(6000)) : Uniform(0.5, 650);
+    s.TEnd = s.TStart + Uniform(0, 15);
+    return s;
+  }
+
+  std::uint64_t Below(std::uint64_t n) { return rng_() % n; }
+  double Uniform(double lo, double hi) {
+    return lo + (hi - lo) * static_cast<double>(rng_() >> 11) * 0x1p-53;
+  }
+
+ private:
+  double Energy() {
+    switch (Below(12)) {
+      case 0:
+        return 0;
+      case 1:
+        return -Uniform(0, 50);
+      case 2:
+        return Uniform(800, 1200);  // deeper than half the gap
+      default:
+        return Uniform(1, 800);
+    }
+  }
+  double Concentration() {
+    switch (Below(10)) {
+      case 0:
+        return 0;
+      case 1:
+        return -std::pow(10.0, Uniform(8, 21));
+      default:
+        return std::pow(10.0, Uniform(8, 21));
+    }
+  }
+
+  std::mt19937_64 rng_;
+};
+
+// Energies in meV and concentrations in m^-3, as a run holds them.
+struct Doping {
+  double ed1 = 0;
+  double nd1 = 0;
+  double ea1 = 0;
+  double na1 = 0;
+};
+
+CalcState Start(const Doping& d, double from, double to) {
+  CalcState s;
+  engine::PrepareConstants(s);
+  s.DeltaED1 = d.ed1;
+  s.ND1 = d.nd1;
+  s.DeltaEA1 = d.ea1;
+  s.NA1 = d.na1;
+  s.TStart = from;
+  s.TEnd = to;
+  return s;
+}
+
+void ExpectSameRun(const CalcState& start, unsigned threads, const std::string& what) {
+  Outcome fast(start);
+  Outcome exact(start);
+  RunLoop(fast,
+          [&](CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoop(s, k, {threads}); });
+  RunLoop(exact, [](CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoopExact(s, k); });
+
+  ASSERT_EQ(fast.sink.rows.size(), exact.sink.rows.size()) << what;
+  for (std::size_t i = 0; i < exact.sink.rows.size(); ++i) {
+    ASSERT_EQ(fast.sink.rows[i], exact.sink.rows[i]) << what << ", row " << i;
+    ASSERT_EQ(Difference(fast.sink.records[i], exact.sink.records[i]), "") << what << ", row " << i;
+  }
+  EXPECT_EQ(fast.sink.points, exact.sink.points) << what;
+  EXPECT_EQ(fast.fault, exact.fault) << what;
+  EXPECT_EQ(Difference(fast.state, exact.state), "") << what << ", record at the end";
+}
+
+TEST(FastSweep, MatchesTheExactSweepOnRandomRuns) {
+  RunDrawer draw(20240611);
+  for (int run = 0; run < 48; ++run) {
+    const CalcState start = draw.Draw();
+    ExpectSameRun(start, 1 + run % 3, "run " + std::to_string(run));
+  }
+}
+
+TEST(FastSweep, MatchesTheExactSweepWhereTheSolverHitsThePassCap) {
+  // The default doping between 67 K and 121 K: neighbouring Fermi levels differ in charge
+  // by more than the stop threshold, so many solves end after 100 passes.
+  ExpectSameRun(Start({.ed1 = 39, .nd1 = 1e22}, 66.05, 121), 2, "cap");
+}
+
+TEST(FastSweep, MatchesTheExactSweepWhenARunFaults) {
+  const struct {
+    CalcState start;
+    const char* name;
+    std::size_t rowsBefore;
+  } cases[] = {
+      // An acceptor 200 eV above the valence band: somewhere near 204 K a pass meets an
+      // exponential that is finite but overflows when multiplied by 4.
+      {Start({.ea1 = 200000, .na1 = 1e21}, 190, 215), "acceptor", 138},
+      // Ionised donors and negatively counted acceptors: the imbalance of the first pass
+      // leaves the double range.
+      {Start({.ed1 = 20, .nd1 = 1.5e308, .ea1 = 45, .na1 = -0.75e308}, 10, 30), "sums", 0},
+  };
+  for (const auto& c : cases) {
+    Outcome fast(c.start);
+    RunLoop(fast, [](CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoop(s, k, {2}); });
+    EXPECT_EQ(fast.fault, engine::ArithmeticFault::Overflow) << c.name;
+    EXPECT_EQ(fast.sink.rows.size(), c.rowsBefore) << c.name;
+    ExpectSameRun(c.start, 2, c.name);
+  }
+}
+
+TEST(FastSweep, MatchesTheExactSweepAcrossABlockOfTemperatures) {
+  // More temperatures than are laid out at once.
+  ExpectSameRun(Start({.ed1 = 45, .nd1 = 3e21, .ea1 = 60, .na1 = 5e22}, 1.05, 830), 3, "long");
+}
+
+TEST(FastSweep, MostPassesOfTheDefaultRunAreDecidedWithoutTheExactEvaluation) {
+  CalcState s = Start({.ed1 = 39, .nd1 = 1e22}, 10, 700);
+  SnapshotSink sink(s);
+  engine::PassCounts counts;
+  engine::RunSweepLoop(s, sink, {.threads = 2, .counts = &counts});
+  EXPECT_EQ(counts.certified + counts.exact + counts.repeated, 346957u);
+  // Besides the last pass of each solve, few.
+  EXPECT_LT(counts.exact, 3 * sink.rows.size());
+}
+
+TEST(CheapExp, StaysWithinItsBound) {
+  std::mt19937_64 rng(99);
+  double worst = 0;
+  for (int i = 0; i < 200'000; ++i) {
+    const double x = (static_cast<double>(rng() >> 11) * 0x1p-53 * 2 - 1) * 700;
+    const long double exact = engine::ExpExtendedReference(x);
+    const auto error = static_cast<double>(fabsl(engine::CheapExp(x) - exact) / exact);
+    worst = std::max(worst, error);
+  }
+  EXPECT_LT(worst, 3.1 * 0x1p-53);
+  for (const double x : {700.0, -700.0, 0.0, -0.0, 1e-300, 0x1p-9, -0x1p-9}) {
+    const long double exact = engine::ExpExtendedReference(x);
+    EXPECT_LT(static_cast<double>(fabsl(engine::CheapExp(x) - exact) / exact), 3.1 * 0x1p-53) << x;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The material line after the parameter block: written only for germanium and gallium
+// arsenide, read back by both file kinds, refused when it names no material.
+#include "files/material_line.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/calc_state.h"
+#include "files/file_error.h"
+#include "files/parameter_file.h"
+#include "files/result_file.h"
+#include "support/file_fixtures.h"
+
+namespace {
+
+using files::MalformedFileError;
+using files::ParameterValues;
+using Kind = MalformedFileError::Kind;
+
+const QString kName = QStringLiteral("params.ke9");
+
+engine::CalcState AcceptorOnlyIn(engine::MaterialValue material) {
+  engine::CalcState state;
+  engine::SelectMaterial(state, material);
+  files::ApplyParameters({0, 0, 0, 0, 45, 1e16, 0, 0, 6, material}, state);
+  return state;
+}
+
+TEST(MaterialLine, SiliconWritesTheFileOfOldByteForByteOthersAddTheirName) {
+  const QStringList block{"0", "0", "0", "0", "45", "1E16", "0", "0", "6"};
+  EXPECT_EQ(files::ParameterBlockWithMaterial(AcceptorOnlyIn(engine::Silicon)), block);
+  EXPECT_EQ(files::EncodeParameterFile(
+                files::ParameterBlockWithMaterial(AcceptorOnlyIn(engine::Silicon))),
+            test_support::TestData("acceptor_only.ke9"));
+  EXPECT_EQ(files::ParameterBlockWithMaterial(AcceptorOnlyIn(engine::Germanium)),
+            block + QStringList{"Ge"});
+  EXPECT_EQ(files::EncodeParameterFile(
+                files::ParameterBlockWithMaterial(AcceptorOnlyIn(engine::GalliumArsenide))),
+            test_support::TestData("acceptor_only.ke9") + "GaAs\r\n");
+}
+
+TEST(MaterialLine, ParameterFileReadsTheLineAfterItsNinthValue) {
+  const QByteArray block = test_support::TestData("acceptor_only.ke9");  // ends "6\r\n"
+  const struct {
+    const char* after;
+    engine::MaterialValue material;
+  } cases[] = {
+      {"", engine::Silicon},
+      {"Ge\r\n", engine::Germanium},
+      {"GaAs", engine::GalliumArsenide},                          // no line end
+      {"  gaas\tgallium arsenide\r\n", engine::GalliumArsenide},  // case, blanks, a note
+      {"Si\r\n", engine::Silicon},
+      {"\r\nGe\r\n", engine::Silicon},  // only the line right after the block counts
+      {"0\r\n0\r\n0\r\n0\r\n45\r\n1E16\r\n0\r\n0\r\n6\r\nGe\r\n", engine::Silicon},  // a block
+      {"\x97\x5d\x95\xaa\x82\xc8\x8d\x73\r\nGe\r\n", engine::Silicon},  // "余分な行" in Shift-JIS
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    const ParameterValues values = files::ParseParameterFile(block + c.after, kName);
+    EXPECT_EQ(values, (ParameterValues{0, 0, 0, 0, 45, 1e16, 0, 0, 6, c.material}));
+  }
+  // Text after the type on its own line is passed over up to the rest buffer's 49 characters.
+  EXPECT_EQ(
+      files::ParseParameterFile(block.chopped(2) + QByteArray(49, ' ') + "\r\nGe", kName).Material,
+      engine::Germanium);
+  EXPECT_EQ(
+      files::ParseParameterFile(block.chopped(2) + QByteArray(50, ' ') + "\r\nGe", kName).Material,
+      engine::Silicon);
+}
+
+TEST(MaterialLine, UnknownNameIsRefusedNamingTheLine) {
+  const QByteArray block = test_support::TestData("acceptor_only.ke9");
+  for (const char* unknown : {"InP\r\n", "Germanium", "  GaAsP\r\n", "Sample A\r\n"}) {
+    SCOPED_TRACE(unknown);
+    try {
+      files::ParseParameterFile(block + unknown, kName);
+      ADD_FAILURE() << "not refused";
+    } catch (const MalformedFileError& e) {
+      EXPECT_EQ(e.kind(), Kind::UnknownMaterial);
+      EXPECT_EQ(e.line(), 10);
+      EXPECT_EQ(e.message().toStdString(),
+                "ファイル params.ke9 の 10 行目のベース材料名が分かりません（Si、Ge、GaAs "
+                "のいずれかです）");
+    }
+  }
+}
+
+TEST(MaterialLine, ResultFileReadsTheLineAfterItsFirstBlock) {
+  const QByteArray startup = test_support::StartupBlock();
+  const QByteArray second = "0\n0\n0\n0\n45\n1E16\n0\n0\n6";
+  EXPECT_EQ(files::ParseResultFile(test_support::DefaultRunResultFile({startup}), kName)
+                .parameters.Material,
+            engine::Silicon);
+  EXPECT_EQ(files::ParseResultFile(test_support::DefaultRunResultFile({startup + "\nGe"}), kName)
+                .parameters.Material,
+            engine::Germanium);
+  // Saved twice: each save appends its block and its line.
+  const auto twice = files::ParseResultFile(
+      test_support::DefaultRunResultFile({startup + "\nGaAs", second + "\nGaAs"}), kName);
+  EXPECT_EQ(twice.parameters,
+            (ParameterValues{39, 1e16, 0, 0, 0, 0, 0, 0, 1, engine::GalliumArsenide}));
+  // Silicon saved twice: the line after the first block is the second block.
+  EXPECT_EQ(files::ParseResultFile(test_support::DefaultRunResultFile({startup, second}), kName)
+                .parameters.Material,
+            engine::Silicon);
+
+  const QByteArray unknown = test_support::DefaultRunResultFile({startup + "\nInP"});
+  try {
+    files::ParseResultFile(unknown, kName);
+    ADD_FAILURE() << "not refused";
+  } catch (const MalformedFileError& e) {
+    EXPECT_EQ(e.kind(), Kind::UnknownMaterial);
+    EXPECT_EQ(e.line(), 6912);  // header, 6901 rows, 9 block lines, then this one
+  }
+  // The rich-pane load reads no block and so no material line.
+  EXPECT_EQ(
+      files::ParseResultFile(unknown, kName, files::ResultFileScope::RowsOnly).parameters.Material,
+      engine::Silicon);
+}
+
+TEST(MaterialLine, ApplyingSelectsTheMaterialWithItsConstants) {
+  engine::CalcState state;
+  files::ApplyParameters({39, 1e16, 0, 0, 0, 0, 0, 0, 1, engine::Germanium}, state);
+  EXPECT_EQ(state.Material, engine::Germanium);
+  EXPECT_EQ(state.Eg0, 0.7437);
+  EXPECT_EQ(state.ValleyCount, 4);
+  files::ApplyParameters({39, 1e16, 0, 0, 0, 0, 0, 0, 1, engine::Silicon}, state);
+  EXPECT_EQ(state.Material, engine::Silicon);
+  EXPECT_EQ(state.Eg0, 1.17);
+  EXPECT_EQ(state.ValleyCount, 6);
+  // Silicon onto a state that never left silicon changes no flag.
+  engine::CalcState fresh;
+  files::ApplyParameters({39, 1e16, 0, 0, 0, 0, 0, 0, 1, engine::Silicon}, fresh);
+  EXPECT_EQ(fresh.MaterialSet, 0);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Pictures of the window for the README: a default run on each result tab, and the
+// comparison views. Usage: ui_screenshots OUTPUT_DIR [default|docs]
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/scripted_platform.h"
+#include "ui/chart_window.h"
+#include "ui/comparison.h"
+#include "ui/tform1.h"
+#include "ui_tform1.h"
+
+namespace {
+
+void Save(QWidget& widget, const QDir& dir, const char* name) {
+  QApplication::processEvents();
+  widget.grab().save(dir.filePath(QString::fromLatin1(name)));
+}
+
+// A default run from start, as a user who clicks 実行 and then looks at each result tab.
+void DefaultRun(ui::TForm1& form, const QDir& dir) {
+  Ui::Form1& c = form.Controls();
+  c.Button1->click();
+  c.PageControl1->setCurrentWidget(c.TabSheet3);
+  Save(form, dir, "default-results.png");
+  c.PageControl1->setCurrentWidget(c.TabSheet4);
+  Save(form, dir, "default-densities.png");
+  c.Button3->click();
+  Save(form, dir, "default-densities-log.png");
+  c.Button4->click();
+  c.PageControl1->setCurrentWidget(c.TabSheet5);
+  Save(form, dir, "default-fermi-level.png");
+}
+
+void Trigger(ui::TForm1& form, const char* action) {
+  form.findChild<QAction*>(QLatin1String(action))->trigger();
+}
+
+void RunWithDonors(ui::TForm1& form, const char* nd1) {
+  form.Controls().ComboBox1->setEditText(QString::fromLatin1(nd1));
+  form.Controls().Button1->click();
+}
+
+// The chart in its own window, zoomed as with the wheel to the freeze-out, extrinsic and
+// intrinsic ranges.
+void SaveBigView(ui::TForm1& form, QCustomPlot& chart, const QDir& dir, const char* name) {
+  ui::ChartWindow& window = form.Compare().ShowBigView(chart);
+  window.resize(900, 600);
+  window.Chart().xAxis->setRange(1, 25);
+  window.Chart().replot();
+  Save(window, dir, name);
+  window.close();
+}
+
+// ND1 = 1e15 and 1e16 kept, 1e17 shown; the log chart from 1 m^-3 up; the band lines.
+void Comparison(ui::TForm1& form, const QDir& dir) {
+  Ui::Form1& c = form.Controls();
+  RunWithDonors(form, "1e15");
+  Trigger(form, "KeepRun");
+  RunWithDonors(form, "1e16");
+  Trigger(form, "KeepRun");
+  RunWithDonors(form, "1e17");
+  Trigger(form, "ReadableDecades");
+  Trigger(form, "ShowIntrinsicDensity");
+  c.PageControl1->setCurrentWidget(c.TabSheet4);
+  c.Button3->click();
+  Save(form, dir, "window-compare-log.png");
+
+  SaveBigView(form, *c.Chart3, dir, "compare-log.png");
+  Trigger(form, "ShowBandLines");
+  SaveBigView(form, *c.Chart2, dir, "band-lines.png");
+
+  Trigger(form, "ExponentTickLabels");
+  c.Button4->click();
+  Save(form, dir, "window-compare-linear.png");
+  c.PageControl1->setCurrentWidget(c.TabSheet5);
+  Save(form, dir, "window-band-lines.png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fputs("usage: ui_screenshots OUTPUT_DIR [default|docs]\n", stderr);
+    return 1;
+  }
+  const QDir dir(QString::fromLocal8Bit(argv[1]));
+  platform::ScriptedPlatform platform;
+  ui::TForm1 form(platform);
+  form.show();
+  QApplication::processEvents();
+  if (argc > 2 && std::strcmp(argv[2], "docs") == 0) {
+    Comparison(form, dir);
+  } else {
+    DefaultRun(form, dir);
+  }
+  return 0;
+}

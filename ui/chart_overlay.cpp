@@ -1,0 +1,215 @@
+#include "ui/chart_overlay.h"
+
+#include <QFontMetrics>
+#include <cmath>
+
+#include "ui/axis_format.h"
+
+namespace ui {
+namespace {
+
+constexpr char kOverlayLayer[] = "overlay-traces";
+
+struct KindLook {
+  QColor legendBrush;
+  QColor legendText;
+  Qt::Alignment legendPlace;
+  QColor tagBrush;
+};
+
+// The legend goes where the curves seldom are: top right on the linear chart, where the
+// densities have frozen out; bottom right on the log chart, which they leave at the left;
+// bottom right on the Fermi-level chart, whose level runs high at low temperature in an
+// n-type run. That chart has a blue wall and a white live curve: its legend is dark.
+KindLook LookOf(ChartKind kind) {
+  const QColor light(255, 255, 255, 210);
+  switch (kind) {
+    case ChartKind::LinearDensity:
+      return {light, Qt::black, Qt::AlignTop | Qt::AlignRight, QColor(255, 255, 255, 190)};
+    case ChartKind::LogDensity:
+      return {light, Qt::black, Qt::AlignBottom | Qt::AlignRight, QColor(255, 255, 255, 190)};
+    case ChartKind::FermiLevel:
+      break;
+  }
+  return {QColor(0, 0, 90, 210), Qt::white, Qt::AlignBottom | Qt::AlignRight,
+          QColor(0, 0, 255, 200)};
+}
+
+QFont SmallFont() {
+  QFont font(QStringLiteral("IPAPGothic"));
+  font.setPixelSize(10);
+  return font;
+}
+
+}  // namespace
+
+RunLegendItem::RunLegendItem(QCPLegend* legend, QString text, QList<QPen> pens)
+    : QCPAbstractLegendItem(legend), text_(std::move(text)), pens_(std::move(pens)) {}
+
+void RunLegendItem::draw(QCPPainter* painter) {
+  const QSize icon = mParentLegend->iconSize();
+  painter->setFont(mFont);
+  painter->setPen(QPen(mTextColor));
+  const QRect text =
+      painter->fontMetrics().boundingRect(0, 0, 0, icon.height(), Qt::TextDontClip, text_);
+  painter->drawText(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y(),
+                    text.width(), std::max(text.height(), icon.height()), Qt::TextDontClip, text_);
+  const QRect iconRect(mRect.topLeft(), icon);
+  for (int i = 0; i < pens_.size(); ++i) {
+    const int y =
+        iconRect.top() + iconRect.height() * (i + 1) / (static_cast<int>(pens_.size()) + 1);
+    painter->setPen(pens_[i]);
+    painter->drawLine(QLineF(iconRect.left(), y, iconRect.right(), y));
+  }
+}
+
+QSize RunLegendItem::minimumOuterSizeHint() const {
+  const QSize icon = mParentLegend->iconSize();
+  const QRect text =
+      QFontMetrics(mFont).boundingRect(0, 0, 0, icon.height(), Qt::TextDontClip, text_);
+  return {icon.width() + mParentLegend->iconTextPadding() + text.width() + mMargins.left() +
+              mMargins.right(),
+          std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom()};
+}
+
+ChartOverlay::ChartOverlay(QCustomPlot& chart, ChartKind kind)
+    : chart_(chart), kind_(kind), defaultTicker_(chart.yAxis->ticker()) {
+  for (int i = 0; i < chart_.graphCount(); ++i) {
+    live_.push_back(chart_.graph(i));
+  }
+  if (kind_ == ChartKind::LinearDensity) {
+    readableTicker_ = QSharedPointer<QCPAxisTicker>(new ExponentTicker);
+  } else if (kind_ == ChartKind::LogDensity) {
+    readableTicker_ = QSharedPointer<QCPAxisTicker>(new DecadeTicker(*chart_.yAxis));
+  }
+  placeTags_ =
+      QObject::connect(&chart_, &QCustomPlot::beforeReplot, &chart_, [this] { PlaceTags(); });
+}
+
+ChartOverlay::~ChartOverlay() { QObject::disconnect(placeTags_); }
+
+void ChartOverlay::Clear() {
+  for (QCPGraph* graph : graphs_) {
+    chart_.removeGraph(graph);
+  }
+  graphs_.clear();
+  for (const Tag& tag : tags_) {
+    chart_.removeItem(tag.item);
+  }
+  tags_.clear();
+  chart_.legend->clearItems();
+  chart_.legend->setVisible(false);
+}
+
+OverlayGraph* ChartOverlay::AddGraph(const QString& caption, const char* name,
+                                     const QSharedPointer<QCPGraphDataContainer>& data,
+                                     const QPen& pen) {
+  if (chart_.layer(QString::fromLatin1(kOverlayLayer)) == nullptr) {
+    chart_.addLayer(QString::fromLatin1(kOverlayLayer), chart_.layer(QStringLiteral("main")),
+                    QCustomPlot::limBelow);
+  }
+  auto* graph = new OverlayGraph(chart_.xAxis, chart_.yAxis, caption);
+  graph->setLayer(QString::fromLatin1(kOverlayLayer));
+  graph->setName(QString::fromLatin1(name));
+  graph->setData(data);
+  graph->setPen(pen);
+  graph->setLineStyle(QCPGraph::lsLine);
+  graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+  graph->setAdaptiveSampling(true);
+  graph->removeFromLegend();
+  graphs_.push_back(graph);
+  return graph;
+}
+
+void ChartOverlay::Show(const std::vector<KeptRun>& kept, const QString& shownLabel,
+                        const std::vector<ReferenceLine>& lines, const OverlayOptions& options) {
+  Clear();
+  const KindLook look = LookOf(kind_);
+  const bool fermi = kind_ == ChartKind::FermiLevel;
+
+  for (const KeptRun& run : kept) {
+    const RunStyle& style = KeptRunStyles()[run.style];
+    const QPen pen(fermi ? style.light : style.colour, 1, style.dash);
+    const QString caption = QStringLiteral("保持: ") + run.label;
+    if (fermi) {
+      AddGraph(caption, live_[0]->name().toLatin1().constData(), run.ef, pen);
+    } else {
+      AddGraph(caption, live_[0]->name().toLatin1().constData(), run.nt, pen);
+      AddGraph(caption, live_[1]->name().toLatin1().constData(), run.pt, pen);
+    }
+  }
+  for (const ReferenceLine& line : lines) {
+    QCPGraph* graph = AddGraph({}, line.name, line.data, QPen(line.colour, 1, Qt::DashLine));
+    auto* tag = new QCPItemText(&chart_);
+    tag->setLayer(QStringLiteral("legend"));
+    tag->setClipToAxisRect(true);
+    tag->position->setAxisRect(chart_.axisRect());
+    tag->position->setAxes(chart_.xAxis, chart_.yAxis);
+    tag->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+    tag->position->setTypeY(QCPItemPosition::ptPlotCoords);
+    tag->setPositionAlignment((line.tagAtLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    tag->setText(line.tag);
+    tag->setFont(SmallFont());
+    tag->setColor(line.colour);
+    tag->setBrush(look.tagBrush);
+    tag->setPadding(QMargins(2, 0, 2, 0));
+    tags_.push_back(Tag{tag, graph, line.tagAtLeft});
+  }
+
+  if (!kept.empty()) {
+    QCPLegend& legend = *chart_.legend;
+    legend.setVisible(true);
+    legend.setFont(SmallFont());
+    legend.setTextColor(look.legendText);
+    legend.setBrush(look.legendBrush);
+    legend.setBorderPen(QPen(QColor(128, 128, 128)));
+    legend.setIconSize(24, 10);
+    legend.setRowSpacing(0);
+    legend.setMargins(QMargins(4, 2, 4, 2));
+    chart_.axisRect()->insetLayout()->setInsetAlignment(0, look.legendPlace);
+    if (!shownLabel.isEmpty()) {
+      QList<QPen> pens;
+      for (const QCPGraph* graph : live_) {
+        pens << graph->pen();
+      }
+      legend.addItem(new RunLegendItem(&legend, QStringLiteral("現在: ") + shownLabel, pens));
+    }
+    for (const KeptRun& run : kept) {
+      const RunStyle& style = KeptRunStyles()[run.style];
+      legend.addItem(new RunLegendItem(&legend, run.label,
+                                       {QPen(fermi ? style.light : style.colour, 1, style.dash)}));
+    }
+  }
+
+  if (kind_ == ChartKind::LinearDensity) {
+    chart_.yAxis->setTicker(options.exponentLabels ? readableTicker_ : defaultTicker_);
+  } else if (kind_ == ChartKind::LogDensity) {
+    chart_.yAxis->setTicker(options.readableDecades ? readableTicker_ : defaultTicker_);
+    SetLogRangeFloor(chart_, options.readableDecades ? 1.0 : 0.0);
+  }
+}
+
+void ChartOverlay::PlaceTags() {
+  const QCPRange keys = chart_.xAxis->range();
+  const QCPRange values = chart_.yAxis->range();
+  for (const Tag& tag : tags_) {
+    const QCPGraphDataContainer& data = *tag.line->data();
+    bool placed = false;
+    if (!data.isEmpty()) {
+      // The point at the tagged edge of the view, or the line's end nearest to it.
+      auto it = tag.atLeft ? data.findBegin(keys.lower, false) : data.findEnd(keys.upper, false);
+      if (!tag.atLeft && it != data.constBegin()) {
+        --it;
+      }
+      if (it == data.constEnd()) {
+        --it;
+      }
+      const double value = it->value;
+      placed = std::isfinite(value) && values.contains(value);
+      tag.item->position->setCoords(tag.atLeft ? 0.005 : 0.995, value);
+    }
+    tag.item->setVisible(placed);
+  }
+}
+
+}  // namespace ui

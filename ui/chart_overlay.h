@@ -1,0 +1,92 @@
+// What a chart shows beyond its live series when asked to: kept runs under the live curves,
+// reference lines with their tags, a legend of the runs, and the readable axis options.
+// With nothing asked for the chart is as SetUpChart and the results leave it.
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QList>
+#include <QPen>
+#include <QString>
+#include <vector>
+
+#include "ui/charts.h"
+#include "ui/kept_runs.h"
+#include "ui/reference_lines.h"
+
+namespace ui {
+
+enum class ChartKind { LinearDensity, LogDensity, FermiLevel };
+
+// A kept trace or a reference line. Its name is the read-out's series name; the caption, if
+// any, heads the read-out.
+class OverlayGraph : public SeriesGraph {
+ public:
+  OverlayGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, QString caption)
+      : SeriesGraph(keyAxis, valueAxis), caption_(std::move(caption)) {}
+  const QString& Caption() const { return caption_; }
+
+ private:
+  QString caption_;
+};
+
+// A legend entry for a run: a short line in each of its pens, then its label.
+class RunLegendItem : public QCPAbstractLegendItem {
+ public:
+  RunLegendItem(QCPLegend* legend, QString text, QList<QPen> pens);
+  const QString& Text() const { return text_; }
+
+ protected:
+  void draw(QCPPainter* painter) override;
+  QSize minimumOuterSizeHint() const override;
+
+ private:
+  QString text_;
+  QList<QPen> pens_;
+};
+
+struct OverlayOptions {
+  bool exponentLabels = false;   // the linear density chart's ticks as "2.0E22"
+  bool readableDecades = false;  // the log chart from 1 m^-3 up, a label every decade or two
+};
+
+class ChartOverlay {
+ public:
+  // chart holds its live series (and nothing else) when the overlay is made.
+  ChartOverlay(QCustomPlot& chart, ChartKind kind);
+  ~ChartOverlay();
+  ChartOverlay(const ChartOverlay&) = delete;
+  ChartOverlay& operator=(const ChartOverlay&) = delete;
+
+  // Replaces what the overlay draws. shownLabel: the live run's legend text, empty when the
+  // live series are empty. Neither rescales nor redraws.
+  void Show(const std::vector<KeptRun>& kept, const QString& shownLabel,
+            const std::vector<ReferenceLine>& lines, const OverlayOptions& options);
+
+  ChartKind Kind() const { return kind_; }
+  QCustomPlot& Chart() { return chart_; }
+  const std::vector<QCPGraph*>& LiveGraphs() const { return live_; }
+
+ private:
+  void Clear();
+  OverlayGraph* AddGraph(const QString& caption, const char* name,
+                         const QSharedPointer<QCPGraphDataContainer>& data, const QPen& pen);
+  void PlaceTags();
+
+  struct Tag {
+    QCPItemText* item;
+    QCPGraph* line;
+    bool atLeft;
+  };
+
+  QCustomPlot& chart_;
+  ChartKind kind_;
+  std::vector<QCPGraph*> live_;
+  std::vector<QCPGraph*> graphs_;
+  std::vector<Tag> tags_;
+  QSharedPointer<QCPAxisTicker> defaultTicker_;
+  QSharedPointer<QCPAxisTicker> readableTicker_;
+  QMetaObject::Connection placeTags_;
+};
+
+}  // namespace ui

@@ -1,0 +1,317 @@
+#include "ui/comparison.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QByteArrayView>
+#include <QEvent>
+#include <QMenu>
+#include <string>
+
+#include "files/csv.h"
+#include "files/file_io.h"
+#include "ui/chart_explorer.h"
+#include "ui/chart_window.h"
+#include "ui/charts.h"
+#include "ui/result_view.h"
+#include "ui/tform1.h"
+#include "ui_tform1.h"
+
+namespace ui {
+namespace {
+
+// A run's points in the order of its rows, rising temperature: falling keys.
+std::vector<files::CsvPoint> CsvPoints(const QCPGraphDataContainer& nt,
+                                       const QCPGraphDataContainer& pt,
+                                       const QCPGraphDataContainer& ef) {
+  std::vector<files::CsvPoint> points;
+  const int size = std::min({nt.size(), pt.size(), ef.size()});
+  points.reserve(static_cast<std::size_t>(size));
+  for (int i = size - 1; i >= 0; --i) {
+    const auto at = [i](const QCPGraphDataContainer& data) { return (data.constBegin() + i); };
+    points.push_back({at(ef)->key, at(ef)->value, at(nt)->value, at(pt)->value});
+  }
+  return points;
+}
+
+ChartExplorer& ExplorerOf(QCustomPlot& chart) {
+  return *chart.findChild<ChartExplorer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+Comparison::Comparison(TForm1& form)
+    : form_(form),
+      views_{{{form.Controls().Chart1, ChartKind::LinearDensity, 0, nullptr},
+              {form.Controls().Chart3, ChartKind::LogDensity, 1, nullptr},
+              {form.Controls().Chart2, ChartKind::FermiLevel, 2, nullptr}}},
+      csvDialog_{QStringLiteral("CSV ファイル(*.csv)|*.csv"), QStringLiteral("csv"), {}, true} {
+  for (ChartView& view : views_) {
+    view.overlay = std::make_unique<ChartOverlay>(*view.chart, view.kind);
+  }
+
+  keep_ = NewAction("KeepRun", QStringLiteral("比較用に保持(&K)"), [this] { KeepShownRun(); });
+  removeAll_ =
+      NewAction("RemoveAllKept", QStringLiteral("すべて削除(&A)"), [this] { RemoveAllKept(); });
+  csv_ = NewAction("SaveChartCsv", QStringLiteral("グラフのデータをCSVで保存(&V)..."),
+                   [this] { SaveCsv(); });
+  bandToggle_ = NewToggle("ShowBandLines", QStringLiteral("バンド端と不純物準位を表示"));
+  intrinsicToggle_ =
+      NewToggle("ShowIntrinsicDensity", QStringLiteral("真性キャリア密度 ni を表示"));
+  exponentToggle_ = NewToggle("ExponentTickLabels", QStringLiteral("目盛りを指数で表示 (2.0E22)"));
+  decadesToggle_ =
+      NewToggle("ReadableDecades", QStringLiteral("1 m^-3 以上の密度を表示 (1〜2桁ごとの目盛り)"));
+  keptMenu_ = new QMenu(QStringLiteral("保持した実行を削除(&D)"), &form_);
+  keptMenu_->setObjectName(QStringLiteral("KeptRunsMenu"));
+  connect(keptMenu_, &QMenu::aboutToShow, this, [this] { FillKeptMenu(); });
+  FillKeptMenu();
+
+  // The menu bar: a submenu of the file menu, so the bar itself looks as before.
+  Ui::Form1& c = form_.Controls();
+  auto* chartMenu = new QMenu(QStringLiteral("グラフ(&G)"), &form_);
+  chartMenu->setObjectName(QStringLiteral("ChartMenu"));
+  chartMenu->addAction(keep_);
+  chartMenu->addMenu(keptMenu_);
+  chartMenu->addSeparator();
+  chartMenu->addAction(csv_);
+  c.FileF1->insertMenu(c.Exit1, chartMenu);
+
+  for (ChartView& view : views_) {
+    QCustomPlot* chart = view.chart;
+    QAction* bigView = NewAction(
+        (chart->objectName() + QStringLiteral("BigView")).toLatin1().constData(),
+        QStringLiteral("別ウィンドウで大きく表示"), [this, chart] { ShowBigView(*chart); });
+    AddChartItems(ExplorerOf(*chart).Menu(), view.kind, bigView);
+  }
+
+  form_.Results().SetBeforeDraw([this] { BeforeResultsDrawn(); });
+  form_.installEventFilter(this);
+  UpdateActions();
+}
+
+Comparison::~Comparison() { form_.Results().SetBeforeDraw({}); }
+
+template <class Handler>
+QAction* Comparison::NewAction(const char* name, const QString& text, Handler handler) {
+  auto* action = new QAction(text, &form_);
+  action->setObjectName(QString::fromLatin1(name));
+  connect(action, &QAction::triggered, this,
+          [this, handler] { form_.Guarded([&] { handler(); }); });
+  return action;
+}
+
+QAction* Comparison::NewToggle(const char* name, const QString& text) {
+  auto* action = new QAction(text, &form_);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setCheckable(true);
+  connect(action, &QAction::toggled, this, [this] { form_.Guarded([this] { Update(true); }); });
+  return action;
+}
+
+void Comparison::AddChartItems(QMenu& menu, ChartKind kind, QAction* bigView) {
+  menu.addSeparator();
+  menu.addAction(keep_);
+  menu.addMenu(keptMenu_);
+  menu.addSeparator();
+  switch (kind) {
+    case ChartKind::LinearDensity:
+      menu.addAction(intrinsicToggle_);
+      menu.addAction(exponentToggle_);
+      break;
+    case ChartKind::LogDensity:
+      menu.addAction(intrinsicToggle_);
+      menu.addAction(decadesToggle_);
+      break;
+    case ChartKind::FermiLevel:
+      menu.addAction(bandToggle_);
+      break;
+  }
+  menu.addSeparator();
+  menu.addAction(csv_);
+  if (bigView != nullptr) {
+    menu.addAction(bigView);
+  }
+}
+
+void Comparison::FillKeptMenu() {
+  keptMenu_->clear();
+  for (std::size_t i = 0; i < kept_.Runs().size(); ++i) {
+    const KeptRun& run = kept_.Runs()[i];
+    const RunStyle& style = KeptRunStyles()[run.style];
+    QPixmap swatch(24, 10);
+    swatch.fill(Qt::transparent);
+    {
+      QPainter painter(&swatch);
+      painter.setPen(QPen(style.colour, 2, style.dash));
+      painter.drawLine(0, 5, 24, 5);
+    }
+    connect(keptMenu_->addAction(QIcon(swatch), run.label), &QAction::triggered, this,
+            [this, i] { form_.Guarded([&] { RemoveKept(i); }); });
+  }
+  keptMenu_->addSeparator();
+  keptMenu_->addAction(removeAll_);
+}
+
+void Comparison::UpdateActions() {
+  const bool shown = !form_.Results().Series()[ResultView::kEfSeries]->data()->isEmpty();
+  keep_->setEnabled(shown && !kept_.Full());
+  keptMenu_->menuAction()->setEnabled(!kept_.Runs().empty());
+  removeAll_->setEnabled(!kept_.Runs().empty());
+  csv_->setEnabled(shown || !kept_.Runs().empty());
+}
+
+bool Comparison::Active() const {
+  return !kept_.Runs().empty() || bandToggle_->isChecked() || intrinsicToggle_->isChecked() ||
+         exponentToggle_->isChecked() || decadesToggle_->isChecked() || !BigViews().empty();
+}
+
+QString Comparison::ShownLabel() const {
+  const ResultView& results = form_.Results();
+  if (results.Series()[ResultView::kEfSeries]->data()->isEmpty()) {
+    return {};
+  }
+  return results.ShownRun() ? RunLabel(*results.ShownRun()) : QStringLiteral("読み込んだ結果");
+}
+
+std::vector<ReferenceLine> Comparison::LinesFor(ChartKind kind) const {
+  return kind == ChartKind::FermiLevel ? bandLines_ : intrinsicLines_;
+}
+
+void Comparison::ShowOn(ChartOverlay& overlay) const {
+  OverlayOptions options;
+  options.exponentLabels = exponentToggle_->isChecked();
+  options.readableDecades = decadesToggle_->isChecked();
+  overlay.Show(kept_.Runs(), ShownLabel(), LinesFor(overlay.Kind()), options);
+}
+
+void Comparison::Update(bool drawMainCharts) {
+  const ResultView& results = form_.Results();
+  const QCPGraphDataContainer& shown = *results.Series()[ResultView::kEfSeries]->data();
+  bandLines_.clear();
+  intrinsicLines_.clear();
+  if (results.ShownRun() && !shown.isEmpty()) {
+    if (bandToggle_->isChecked()) {
+      bandLines_ = BandDiagramLines(*results.ShownRun(), shown);
+    }
+    if (intrinsicToggle_->isChecked()) {
+      intrinsicLines_.push_back(IntrinsicDensityLine(*results.ShownRun(), shown));
+    }
+  }
+  for (ChartView& view : views_) {
+    ShowOn(*view.overlay);
+    Rescale(*view.chart, view.kind);
+    if (drawMainCharts) {
+      view.chart->replot();
+    }
+  }
+  for (ChartWindow* window : BigViews()) {
+    ShowOn(window->Overlay());
+    Rescale(window->Chart(), window->Overlay().Kind());
+    window->Chart().replot();
+  }
+  UpdateActions();
+}
+
+void Comparison::Rescale(QCustomPlot& chart, ChartKind kind) const {
+  RescaleToData(chart);
+  if (kind == ChartKind::FermiLevel && !bandLines_.empty()) {
+    // Ec and Ev bound the data: keep them off the frame of the plot.
+    const QCPRange range = chart.yAxis->range();
+    chart.yAxis->setRange(range.lower - range.size() * 0.04, range.upper + range.size() * 0.04);
+  }
+}
+
+void Comparison::BeforeResultsDrawn() {
+  UpdateActions();
+  if (Active()) {
+    Update(false);  // the results draw the main window's charts next
+  }
+}
+
+void Comparison::KeepShownRun() {
+  const auto& series = form_.Results().Series();
+  if (kept_.Keep(ShownLabel(), *series[ResultView::kNtSeries]->data(),
+                 *series[ResultView::kPtSeries]->data(), *series[ResultView::kEfSeries]->data())) {
+    Update(true);
+  }
+}
+
+void Comparison::RemoveKept(std::size_t index) {
+  kept_.Remove(index);
+  Update(true);
+}
+
+void Comparison::RemoveAllKept() {
+  kept_.Clear();
+  Update(true);
+}
+
+void Comparison::SaveCsv() {
+  const auto& series = form_.Results().Series();
+  std::vector<files::CsvRun> runs;
+  if (!series[ResultView::kEfSeries]->data()->isEmpty()) {
+    runs.push_back(
+        {{},
+         CsvPoints(*series[ResultView::kNtSeries]->data(), *series[ResultView::kPtSeries]->data(),
+                   *series[ResultView::kEfSeries]->data())});
+  }
+  for (std::size_t i = 0; i < kept_.Runs().size(); ++i) {
+    const KeptRun& run = kept_.Runs()[i];
+    runs.push_back({"kept" + std::to_string(i + 1), CsvPoints(*run.nt, *run.pt, *run.ef)});
+  }
+  if (runs.empty()) {
+    return;
+  }
+  const std::optional<QString> name = form_.Platform().SaveFileName(&form_, csvDialog_);
+  if (!name) {
+    return;
+  }
+  csvDialog_.fileName = *name;
+  const std::string text = files::ChartDataCsv(runs);
+  files::WriteFileAtomically(*name,
+                             QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::vector<ChartWindow*> Comparison::BigViews() const {
+  std::vector<ChartWindow*> windows;
+  for (const QPointer<ChartWindow>& window : windows_) {
+    if (window) {
+      windows.push_back(window);
+    }
+  }
+  return windows;
+}
+
+ChartWindow& Comparison::ShowBigView(QCustomPlot& chart) {
+  for (ChartWindow* window : BigViews()) {
+    if (&window->Source() == &chart) {
+      window->showNormal();
+      window->raise();
+      window->activateWindow();
+      return *window;
+    }
+  }
+  const ChartView& view = *std::find_if(views_.begin(), views_.end(),
+                                        [&](const ChartView& v) { return v.chart == &chart; });
+  auto* window = new ChartWindow(chart, ChartSettingsTable()[view.settings], view.kind,
+                                 form_.Platform(), &form_);
+  AddChartItems(ExplorerOf(window->Chart()).Menu(), view.kind, nullptr);
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), nullptr), windows_.end());
+  windows_.emplace_back(window);
+  ShowOn(window->Overlay());
+  Rescale(window->Chart(), view.kind);
+  window->show();
+  window->Chart().replot();
+  return *window;
+}
+
+bool Comparison::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &form_ && event->type() == QEvent::Close) {
+    for (ChartWindow* window : BigViews()) {
+      window->close();
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace ui

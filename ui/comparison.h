@@ -1,0 +1,93 @@
+// Comparing and reading the results: runs kept for comparison, the band-diagram and
+// intrinsic-density lines, readable density axes, the chart data as CSV and the charts in
+// windows of their own. Reached from each chart's context menu and from the file menu's
+// "グラフ" submenu; with none of it asked for, the charts stay as the results leave them.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/chart_overlay.h"
+#include "ui/kept_runs.h"
+#include "ui/reference_lines.h"
+
+class QAction;
+class QCustomPlot;
+class QMenu;
+
+namespace ui {
+
+class ChartWindow;
+class TForm1;
+
+class Comparison final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Comparison(TForm1& form);
+  ~Comparison() override;
+
+  // "比較用に保持": the shown curves become a kept run on every chart.
+  void KeepShownRun();
+  void RemoveKept(std::size_t index);
+  void RemoveAllKept();
+  // "グラフのデータをCSVで保存": the shown run, then each kept run, in column groups.
+  void SaveCsv();
+  // "別ウィンドウで大きく表示": the chart's own window, opened or brought to the front.
+  ChartWindow& ShowBigView(QCustomPlot& chart);
+
+  const KeptRuns& Kept() const { return kept_; }
+  // The open chart windows, oldest first.
+  std::vector<ChartWindow*> BigViews() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct ChartView {
+    QCustomPlot* chart;
+    ChartKind kind;
+    std::size_t settings;  // index into ChartSettingsTable
+    std::unique_ptr<ChartOverlay> overlay;
+  };
+
+  bool Active() const;
+  QString ShownLabel() const;
+  std::vector<ReferenceLine> LinesFor(ChartKind kind) const;
+  void ShowOn(ChartOverlay& overlay) const;
+  // Every overlay anew from the kept runs, toggles and shown run, every chart rescaled; the
+  // chart windows and, if asked, the main window's charts drawn.
+  void Update(bool drawMainCharts);
+  void Rescale(QCustomPlot& chart, ChartKind kind) const;
+  void BeforeResultsDrawn();
+  void UpdateActions();
+  void FillKeptMenu();
+  void AddChartItems(QMenu& menu, ChartKind kind, QAction* bigView);
+  template <class Handler>
+  QAction* NewAction(const char* name, const QString& text, Handler handler);
+  QAction* NewToggle(const char* name, const QString& text);
+
+  TForm1& form_;
+  KeptRuns kept_;
+  std::array<ChartView, 3> views_;
+  std::vector<QPointer<ChartWindow>> windows_;
+  std::vector<ReferenceLine> bandLines_;
+  std::vector<ReferenceLine> intrinsicLines_;
+  platform::FileDialogSetup csvDialog_;
+  QAction* keep_ = nullptr;
+  QAction* removeAll_ = nullptr;
+  QAction* csv_ = nullptr;
+  QAction* bandToggle_ = nullptr;
+  QAction* intrinsicToggle_ = nullptr;
+  QAction* exponentToggle_ = nullptr;
+  QAction* decadesToggle_ = nullptr;
+  QMenu* keptMenu_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,93 @@
+#include "ui/kept_runs.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "engine/number_text.h"
+
+namespace ui {
+namespace {
+
+// A concentration as one types it: "1e16", "2.5e15", "300".
+QString Concentration(double value) {
+  char buffer[64];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6).ptr;
+  std::string text(buffer, end);
+  const std::size_t e = text.find('e');
+  if (e != std::string::npos) {
+    text = text.substr(0, e + 1) + std::to_string(std::stoi(text.substr(e + 1)));
+  }
+  return QString::fromStdString(text);
+}
+
+struct SpeciesLabel {
+  const char* energy;
+  const char* concentration;
+  double engine::CalcState::*deltaE;
+  double engine::CalcState::*n;
+};
+
+// In the order of the parameter block.
+constexpr SpeciesLabel kSpecies[] = {
+    {"ΔED1", "ND1", &engine::CalcState::DeltaED1, &engine::CalcState::ND1},
+    {"ΔED2", "ND2", &engine::CalcState::DeltaED2, &engine::CalcState::ND2},
+    {"ΔEA1", "NA1", &engine::CalcState::DeltaEA1, &engine::CalcState::NA1},
+    {"ΔEA2", "NA2", &engine::CalcState::DeltaEA2, &engine::CalcState::NA2},
+};
+
+}  // namespace
+
+const std::array<RunStyle, 8>& KeptRunStyles() {
+  static const std::array<RunStyle, 8> styles{{
+      {QColor(150, 90, 30), QColor(240, 190, 130), Qt::DashLine},
+      {QColor(120, 50, 150), QColor(225, 180, 255), Qt::DashDotLine},
+      {QColor(0, 110, 110), QColor(130, 235, 235), Qt::DotLine},
+      {QColor(110, 120, 20), QColor(225, 235, 120), Qt::DashDotDotLine},
+      {QColor(90, 90, 90), QColor(215, 215, 215), Qt::DashLine},
+      {QColor(170, 60, 100), QColor(255, 175, 205), Qt::DashDotLine},
+      {QColor(200, 110, 0), QColor(255, 205, 120), Qt::DotLine},
+      {QColor(60, 60, 160), QColor(185, 185, 255), Qt::DashDotDotLine},
+  }};
+  return styles;
+}
+
+QString RunLabel(const engine::CalcState& run) {
+  QStringList values;
+  for (const SpeciesLabel& s : kSpecies) {
+    if (run.*s.n != 0) {
+      values << QStringLiteral("%1 %2 meV, %3 %4")
+                    .arg(QString::fromUtf8(s.energy),
+                         QString::fromStdString(engine::FormatGeneral(run.*s.deltaE)),
+                         QString::fromUtf8(s.concentration), Concentration(run.*s.n));
+    }
+  }
+  return QStringLiteral("条件%1: %2").arg(run.ConditionType).arg(values.join(QStringLiteral(", ")));
+}
+
+bool KeptRuns::Keep(const QString& label, const QCPGraphDataContainer& nt,
+                    const QCPGraphDataContainer& pt, const QCPGraphDataContainer& ef) {
+  if (Full() || ef.isEmpty()) {
+    return false;
+  }
+  std::size_t style = 0;
+  while (std::any_of(runs_.begin(), runs_.end(),
+                     [&](const KeptRun& run) { return run.style == style; })) {
+    ++style;
+  }
+  const auto copy = [](const QCPGraphDataContainer& data) {
+    return QSharedPointer<QCPGraphDataContainer>::create(data);
+  };
+  runs_.push_back(KeptRun{label, style, copy(nt), copy(pt), copy(ef)});
+  return true;
+}
+
+void KeptRuns::Remove(std::size_t index) {
+  if (index < runs_.size()) {
+    runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,59 @@
+// "ベース材料選択" and the species boxes "ドナー選択" and "アクセプタ選択" of the "設定２" tab:
+// the chosen material's band constants, and its usual donors and acceptors, whose ionisation
+// energy a pick writes into donor 1's or acceptor 1's energy field.
+#pragma once
+
+#include <QButtonGroup>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/calc_state.h"
+#include "engine/materials.h"
+
+class QAbstractButton;
+class QLineEdit;
+class QRadioButton;
+
+namespace ui {
+
+class TForm1;
+
+class MaterialSelection {
+ public:
+  explicit MaterialSelection(TForm1& form);
+
+  // A material button's handler: the material's constants, and its species on offer. The
+  // species boxes return to their stored buttons and no field changes.
+  void Select(engine::MaterialValue material);
+
+  // Selects a material's button as a loader selects a condition: its handler runs when the
+  // button was not selected. Other values select nothing.
+  void SelectButton(std::int32_t material);
+
+ private:
+  // One species box: the button the layout stores, shown as it always was, and the buttons
+  // that offer the material's other species.
+  struct SpeciesBox {
+    SpeciesBox(engine::DopantKind kind, QButtonGroup& group, QRadioButton* stored,
+               std::array<QRadioButton*, 4> offered, QLineEdit* energyField);
+    engine::DopantKind kind;
+    QRadioButton* stored;
+    std::array<QRadioButton*, 4> offered;
+    QLineEdit* energyField;
+    // The layout's exclusive group of the box, which the stored button already belongs to.
+    QButtonGroup& group;
+    // The species each button stands for in the material; the stored button only when the
+    // material has the species its caption names.
+    std::vector<std::pair<QRadioButton*, engine::Dopant>> species;
+  };
+
+  void Offer(SpeciesBox& box);
+  void Picked(SpeciesBox& box, const QAbstractButton* button);
+
+  TForm1& form_;
+  SpeciesBox donors_;
+  SpeciesBox acceptors_;
+};
+
+}  // namespace ui
