@@ -70,6 +70,21 @@ FileWidgets FileWidgetsOf(Ui::Form1& c) {
           .conditions = ConditionButtons(c)};
 }
 
+MaterialWidgets MaterialWidgetsOf(Ui::Form1& c) {
+  const ImpurityFields impurities = ImpurityFieldsOf(c);
+  return {
+      .materials = {c.RadioButton11, c.RadioButton12, c.RadioButton13},
+      .materialGroup = c.BaseMaterial,
+      .donors = {.group = c.DonorSpecies,
+                 .stored = c.RadioButton9,
+                 .offered = {c.RadioButton14, c.RadioButton15, c.RadioButton16, c.RadioButton17},
+                 .energy = impurities[engine::Donor1].energy},
+      .acceptors = {.group = c.AcceptorSpecies,
+                    .stored = c.RadioButton10,
+                    .offered = {c.RadioButton18, c.RadioButton19, c.RadioButton20, c.RadioButton21},
+                    .energy = impurities[engine::Acceptor1].energy}};
+}
+
 ResultWidgets ResultWidgetsOf(Ui::Form1& c) {
   return {.memo = c.Memo1,
           .rich = c.RichEdit1,

@@ -10,6 +10,7 @@
 
 #include "engine/species.h"
 
+class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -170,6 +171,23 @@ struct RunWidgets {
   QLabel* firstUseHint;     // Label33
 };
 
+// A species box of the 設定２ tab.
+struct SpeciesBoxWidgets {
+  QButtonGroup* group;                   // DonorSpecies, AcceptorSpecies
+  QRadioButton* stored;                  // RadioButton9, RadioButton10
+  std::array<QRadioButton*, 4> offered;  // RadioButton14 to 17, RadioButton18 to 21
+  QLineEdit* energy;                     // the field a pick writes: Edit1, Edit2
+};
+
+// What the material selection reaches.
+struct MaterialWidgets {
+  // RadioButton11, RadioButton12, RadioButton13, in the order of engine::Materials().
+  std::array<QRadioButton*, 3> materials;
+  QButtonGroup* materialGroup;  // BaseMaterial
+  SpeciesBoxWidgets donors;
+  SpeciesBoxWidgets acceptors;
+};
+
 // What the file commands reach besides the results.
 struct FileWidgets {
   QPlainTextEdit* memo;            // Memo1
@@ -183,6 +201,7 @@ struct FileWidgets {
 ImpurityFields ImpurityFieldsOf(Ui::Form1& controls);
 RunWidgets RunWidgetsOf(Ui::Form1& controls);
 FileWidgets FileWidgetsOf(Ui::Form1& controls);
+MaterialWidgets MaterialWidgetsOf(Ui::Form1& controls);
 ResultWidgets ResultWidgetsOf(Ui::Form1& controls);
 
 }  // namespace ui

@@ -44,7 +44,8 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
   results_ = std::make_unique<ResultView>(resultWidgets, state_, platform_, this);
   panels_ = std::make_unique<Panels>(*ui_->Panel1, *ui_->Panel2, *ui_->Panel3);
   run_ = std::make_unique<RunCommand>(RunWidgetsOf(*ui_), state_, *results_, platform_, this);
-  materials_ = std::make_unique<MaterialSelection>(*this);
+  materials_ =
+      std::make_unique<MaterialSelection>(MaterialWidgetsOf(*ui_), state_, platform_, this);
   files_ = std::make_unique<FileCommands>(FileCommandContext{FileWidgetsOf(*ui_), state_, *results_,
                                                              *materials_, platform_, dialogs_,
                                                              lastFileName_, this});

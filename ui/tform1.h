@@ -47,7 +47,6 @@ class TForm1 : public QMainWindow {
   engine::CalcState& State() { return state_; }
   platform::IPlatform& Platform() { return platform_; }
   ResultView& Results() { return *results_; }
-  MaterialSelection& Materials() { return *materials_; }
   FileDialogs& Dialogs() { return dialogs_; }
   Comparison& Compare() { return *comparison_; }
   QString& LastFileName() { return lastFileName_; }
