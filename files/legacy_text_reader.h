@@ -55,6 +55,8 @@ class LegacyTextReader {
 
   // The number of the line holding the next character, counting from 1.
   int Line() const { return line_; }
+  // How many bytes the reading has consumed.
+  qint64 Offset() const { return discarded_ + pos_; }
 
   [[noreturn]] void Fail(MalformedFileError::Kind kind, int line) const;
 
