@@ -38,7 +38,7 @@ std::optional<Notice> CheckLevels(CalcState& state, const ImpurityTexts& texts) 
       continue;
     }
     const Species& s = kSpecies[i];
-    const bool donor = s.kind == ImpurityKind::Donor;
+    const bool donor = s.kind == DopantKind::Donor;
     if (!donor) {
       state.*s.concentration = ParseDecimalToDouble(texts.*s.concentrationText);
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,11 @@
 
 namespace engine {
 
-// The texts of the eight impurity fields, as typed or as a preset or a load wrote them.
+// The texts of the eight impurity fields, as typed or as a preset or a load wrote them:
+// ionisation energies (ed, ea) in meV, concentrations (nd, na) in cm^-3.
 struct ImpurityTexts {
-  std::string ed1;  // ionisation energies in meV
-  std::string nd1;  // concentrations in cm^-3
+  std::string ed1;
+  std::string nd1;
   std::string ed2;
   std::string nd2;
   std::string ea1;
@@ -24,17 +26,16 @@ struct ImpurityTexts {
   std::string na2;
 };
 
-enum class ImpurityKind { Donor, Acceptor };
+enum class DopantKind { Donor, Acceptor };
 
-// Energies are typed, shown and stored in meV, concentrations in cm^-3. A run multiplies the
-// concentrations by kCentimetresToMetres into m^-3; a save or a load brings them back.
-inline constexpr std::string_view kEnergyUnit = "meV";
-inline constexpr std::string_view kConcentrationUnit = "cm^-3";
+// A run multiplies the concentrations by this into m^-3; a save or a load brings them back.
 inline constexpr double kCentimetresToMetres = 1e6;
 
 struct Species {
-  ImpurityKind kind;
-  double CalcState::*energy;  // ionisation energy: below Ec for a donor, above Ev for an acceptor
+  DopantKind kind;
+  // The ionisation energy in meV, below Ec for a donor and above Ev for an acceptor.
+  double CalcState::*energy;
+  // The concentration: cm^-3 as typed, saved and loaded, m^-3 from a run's conversion on.
   double CalcState::*concentration;
   std::string ImpurityTexts::*energyText;
   std::string ImpurityTexts::*concentrationText;
@@ -49,7 +50,7 @@ enum SpeciesIndex : std::size_t { Donor1, Donor2, Acceptor1, Acceptor2 };
 // In the order of the parameter block, whose lines hold the energy and then the
 // concentration of each species.
 inline constexpr std::array<Species, 4> kSpecies{{
-    {.kind = ImpurityKind::Donor,
+    {.kind = DopantKind::Donor,
      .energy = &CalcState::DeltaED1,
      .concentration = &CalcState::ND1,
      .energyText = &ImpurityTexts::ed1,
@@ -57,7 +58,7 @@ inline constexpr std::array<Species, 4> kSpecies{{
      .energyKey = "ed1",
      .concentrationKey = "nd1",
      .negativeEnergyNotice = "△ＥＤ１は０以上の値です"},
-    {.kind = ImpurityKind::Donor,
+    {.kind = DopantKind::Donor,
      .energy = &CalcState::DeltaED2,
      .concentration = &CalcState::ND2,
      .energyText = &ImpurityTexts::ed2,
@@ -65,7 +66,7 @@ inline constexpr std::array<Species, 4> kSpecies{{
      .energyKey = "ed2",
      .concentrationKey = "nd2",
      .negativeEnergyNotice = "△ＥＤ２は０以上の値です"},
-    {.kind = ImpurityKind::Acceptor,
+    {.kind = DopantKind::Acceptor,
      .energy = &CalcState::DeltaEA1,
      .concentration = &CalcState::NA1,
      .energyText = &ImpurityTexts::ea1,
@@ -73,7 +74,7 @@ inline constexpr std::array<Species, 4> kSpecies{{
      .energyKey = "ea1",
      .concentrationKey = "na1",
      .negativeEnergyNotice = "△ＥＡ１は０以上の値です"},
-    {.kind = ImpurityKind::Acceptor,
+    {.kind = DopantKind::Acceptor,
      .energy = &CalcState::DeltaEA2,
      .concentration = &CalcState::NA2,
      .energyText = &ImpurityTexts::ea2,
