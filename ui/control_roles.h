@@ -1,8 +1,7 @@
 // The bridge from the layout's legacy control names to what each control is for. The
 // controls and their handlers keep the names of the stored layout (Edit1, ComboBox1,
-// RadioButton2, Button1Click), the vocabulary the layout and its history share; the command
-// classes reach the controls only through the role-named bundles below, which
-// control_roles.cpp fills from the layout in one place.
+// RadioButton2, Button1Click); the command classes reach the controls through the
+// role-named bundles below, which control_roles.cpp fills from the layout in one place.
 #pragma once
 
 #include <array>

@@ -276,7 +276,7 @@ void ParameterFileCommands::Load() {
   clearAndChoosePane();
   files::ApplyParameterFile(values, w.temperatures.start->text().toStdString(),
                             w.temperatures.end->text().toStdString(), state);
-  // The material's button before the sweep, as a loader selects a condition.
+  // Before the sweep, so that a sweep that fails leaves the button showing the material in use.
   window_.materials.SelectButton(state.Material);
   const engine::ImpurityTexts texts = files::RecomputeParameterFile(state, window_.results);
   SelectConditionButton(w.conditions, state.ConditionType);
