@@ -23,12 +23,6 @@ class CountingSink : public engine::ISweepSink {
   std::size_t points = 0;
 };
 
-class NoSteps : public engine::IRunSteps {
- public:
-  void HideNotices() override {}
-  void ShowRichPane() override {}
-};
-
 engine::RunTexts DefaultTexts() {
   return {std::string(engine::kStartTemperatureText), std::string(engine::kEndTemperatureText),
           engine::StartupTexts()};
@@ -41,7 +35,7 @@ void TimeDefaultSweep(benchmark::State& st, Sweep sweep) {
   const engine::RunTexts texts = DefaultTexts();
   for (auto _ : st) {
     engine::CalcState state;
-    NoSteps steps;
+    engine::NoWindowSteps steps;
     CountingSink sink;
     if (engine::PrepareRun(state, texts, steps)) {
       st.SkipWithError("run rejected");
@@ -56,7 +50,7 @@ void TimeDefaultSweep(benchmark::State& st, Sweep sweep) {
 void BM_DefaultSweep(benchmark::State& st) {
   TimeDefaultSweep(st, [](engine::CalcState& s, CountingSink& k) { engine::RunSweep(s, k); });
   engine::CalcState state;
-  NoSteps steps;
+  engine::NoWindowSteps steps;
   CountingSink sink;
   engine::PrepareRun(state, DefaultTexts(), steps);
   engine::PassCounts counts;

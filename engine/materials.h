@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/calc_state.h"
+#include "engine/species.h"
 
 namespace engine {
 
@@ -32,8 +33,6 @@ const MaterialRow& MaterialRowOf(std::int32_t material);
 // The material of a name, compared without regard to case ("ge", "GaAs"); nothing when no
 // material has that name.
 std::optional<MaterialValue> MaterialNamed(std::string_view name);
-
-enum class DopantKind { Donor, Acceptor };
 
 struct Dopant {
   MaterialValue material;

@@ -10,21 +10,35 @@ const std::string kN(kNotSet);
 
 }  // namespace
 
+// The tables give the donors' texts on one line and the acceptors' on the next.
+
 const ImpurityTexts& StartupTexts() {
-  static const ImpurityTexts texts{"39", "1e16", "", "2e15", "", "1e15", "", "1e15"};
+  // clang-format off
+  static const ImpurityTexts texts{
+      .ed1 = "39", .nd1 = "1e16", .ed2 = "", .nd2 = "2e15",
+      .ea1 = "",   .na1 = "1e15", .ea2 = "", .na2 = "1e15"};
+  // clang-format on
   return texts;
 }
 
 const ImpurityTexts& PresetTexts(int conditionType) {
-  // Fields in the order ed1, nd1, ed2, nd2, ea1, na1, ea2, na2.
+  // The species a condition leaves out show "設定なし".
+  // clang-format off
   static const std::array<ImpurityTexts, 6> presets{{
-      {"39", "1e16", kN, kN, kN, kN, kN, kN},                      // 1 DonorOnly
-      {"39", "1e16", kN, kN, "45", "1e15", kN, kN},                // 2 OneDonorOneAcceptor
-      {"39", "1e16", kN, kN, "45", "2e16", "100", "2e16"},         // 3 OneDonorTwoAcceptors
-      {"39", "2e15", "100", "2e15", "45", "1e15", "100", "1e15"},  // 4 TwoDonorsTwoAcceptors
-      {"39", "1e16", "100", "1e16", "45", "1e16", kN, kN},         // 5 TwoDonorsOneAcceptor
-      {kN, kN, kN, kN, "45", "1e16", kN, kN},                      // 6 AcceptorOnly
+      {.ed1 = "39", .nd1 = "1e16", .ed2 = kN,    .nd2 = kN,      // 1 DonorOnly
+       .ea1 = kN,   .na1 = kN,     .ea2 = kN,    .na2 = kN},
+      {.ed1 = "39", .nd1 = "1e16", .ed2 = kN,    .nd2 = kN,      // 2 OneDonorOneAcceptor
+       .ea1 = "45", .na1 = "1e15", .ea2 = kN,    .na2 = kN},
+      {.ed1 = "39", .nd1 = "1e16", .ed2 = kN,    .nd2 = kN,      // 3 OneDonorTwoAcceptors
+       .ea1 = "45", .na1 = "2e16", .ea2 = "100", .na2 = "2e16"},
+      {.ed1 = "39", .nd1 = "2e15", .ed2 = "100", .nd2 = "2e15",  // 4 TwoDonorsTwoAcceptors
+       .ea1 = "45", .na1 = "1e15", .ea2 = "100", .na2 = "1e15"},
+      {.ed1 = "39", .nd1 = "1e16", .ed2 = "100", .nd2 = "1e16",  // 5 TwoDonorsOneAcceptor
+       .ea1 = "45", .na1 = "1e16", .ea2 = kN,    .na2 = kN},
+      {.ed1 = kN,   .nd1 = kN,     .ed2 = kN,    .nd2 = kN,      // 6 AcceptorOnly
+       .ea1 = "45", .na1 = "1e16", .ea2 = kN,    .na2 = kN},
   }};
+  // clang-format on
   if (!IsConditionType(conditionType)) {
     throw std::out_of_range("condition type");
   }

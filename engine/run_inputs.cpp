@@ -1,6 +1,6 @@
 #include "engine/run_inputs.h"
 
-#include <array>
+#include <algorithm>
 
 #include "engine/arithmetic.h"
 #include "engine/number_text.h"
@@ -8,36 +8,6 @@
 
 namespace engine {
 namespace {
-
-// One impurity species: its two fields of the state and the texts they are read from.
-struct Species {
-  double CalcState::*energy;
-  double CalcState::*concentration;
-  std::string ImpurityTexts::*energyText;
-  std::string ImpurityTexts::*concentrationText;
-};
-
-constexpr Species kDonor1{&CalcState::DeltaED1, &CalcState::ND1, &ImpurityTexts::ed1,
-                          &ImpurityTexts::nd1};
-constexpr Species kDonor2{&CalcState::DeltaED2, &CalcState::ND2, &ImpurityTexts::ed2,
-                          &ImpurityTexts::nd2};
-constexpr Species kAcceptor1{&CalcState::DeltaEA1, &CalcState::NA1, &ImpurityTexts::ea1,
-                             &ImpurityTexts::na1};
-constexpr Species kAcceptor2{&CalcState::DeltaEA2, &CalcState::NA2, &ImpurityTexts::ea2,
-                             &ImpurityTexts::na2};
-constexpr std::array<Species, 4> kSpeciesInBlockOrder{kDonor1, kDonor2, kAcceptor1, kAcceptor2};
-
-// Which species take part, in block order, for condition types 1 to 6.
-constexpr bool kTakesPart[6][4] = {
-    {true, false, false, false},  // DonorOnly
-    {true, false, true, false},   // OneDonorOneAcceptor
-    {true, false, true, true},    // OneDonorTwoAcceptors
-    {true, true, true, true},     // TwoDonorsTwoAcceptors
-    {true, true, true, false},    // TwoDonorsOneAcceptor
-    {false, false, true, false},  // AcceptorOnly
-};
-
-bool TakesPart(std::int32_t type, std::size_t species) { return kTakesPart[type - 1][species]; }
 
 void Read(CalcState& state, const ImpurityTexts& texts, const Species& s) {
   state.*s.energy = ParseDecimalToDouble(texts.*s.energyText);
@@ -50,43 +20,34 @@ void Zero(CalcState& state, const Species& s) {
 }
 
 void ScaleConcentrations(CalcState& state, double factor) {
-  for (double CalcState::*n :
-       {&CalcState::ND1, &CalcState::ND2, &CalcState::NA1, &CalcState::NA2}) {
-    state.*n = StoreDouble(static_cast<long double>(state.*n) * factor);
+  for (const Species& s : kSpecies) {
+    state.*s.concentration = StoreDouble(static_cast<long double>(state.*s.concentration) * factor);
   }
 }
 
 Notice Caution(const char* text) { return Notice{text, kTitleCaution}; }
 
-// The level checks read each species once more before the constants are prepared.
+// The level checks read each species once more before the constants are prepared: donor 1,
+// acceptor 1, donor 2, acceptor 2. A donor's energy is checked before its concentration is
+// read; an acceptor's concentration is read first. A type outside 1 to 6 (a loaded file may
+// bring one) checks the species of the nearest type.
 std::optional<Notice> CheckLevels(CalcState& state, const ImpurityTexts& texts) {
-  const std::int32_t type = state.ConditionType;
-  if (type <= 5) {
-    state.DeltaED1 = ParseDecimalToDouble(texts.ed1);
-    if (state.DeltaED1 < 0) {
-      return Caution("△ＥＤ１は０以上の値です");
+  const std::int32_t type = std::clamp<std::int32_t>(state.ConditionType, DonorOnly, AcceptorOnly);
+  for (const SpeciesIndex i : {Donor1, Acceptor1, Donor2, Acceptor2}) {
+    if (!TakesPart(type, i)) {
+      continue;
     }
-    state.ND1 = ParseDecimalToDouble(texts.nd1);
-  }
-  if (type >= 2) {
-    state.NA1 = ParseDecimalToDouble(texts.na1);
-    state.DeltaEA1 = ParseDecimalToDouble(texts.ea1);
-    if (state.DeltaEA1 < 0) {
-      return Caution("△ＥＡ１は０以上の値です");
+    const Species& s = kSpecies[i];
+    const bool donor = s.kind == DopantKind::Donor;
+    if (!donor) {
+      state.*s.concentration = ParseDecimalToDouble(texts.*s.concentrationText);
     }
-  }
-  if (type == 4 || type == 5) {
-    state.DeltaED2 = ParseDecimalToDouble(texts.ed2);
-    if (state.DeltaED2 < 0) {
-      return Caution("△ＥＤ２は０以上の値です");
+    state.*s.energy = ParseDecimalToDouble(texts.*s.energyText);
+    if (state.*s.energy < 0) {
+      return Caution(s.negativeEnergyNotice);
     }
-    state.ND2 = ParseDecimalToDouble(texts.nd2);
-  }
-  if (type == 3 || type == 4) {
-    state.NA2 = ParseDecimalToDouble(texts.na2);
-    state.DeltaEA2 = ParseDecimalToDouble(texts.ea2);
-    if (state.DeltaEA2 < 0) {
-      return Caution("△ＥＡ２は０以上の値です");
+    if (donor) {
+      state.*s.concentration = ParseDecimalToDouble(texts.*s.concentrationText);
     }
   }
   return std::nullopt;
@@ -121,17 +82,14 @@ std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSt
   if (!IsConditionType(state.ConditionType)) {
     return Notice{"プログラム上にエラーが発生しました", kTitleWarning};
   }
-  for (std::size_t i = 0; i < kSpeciesInBlockOrder.size(); ++i) {
+  for (std::size_t i = 0; i < kSpecies.size(); ++i) {
     if (TakesPart(state.ConditionType, i)) {
-      Read(state, texts.impurities, kSpeciesInBlockOrder[i]);
+      Read(state, texts.impurities, kSpecies[i]);
     } else {
-      Zero(state, kSpeciesInBlockOrder[i]);
+      Zero(state, kSpecies[i]);
     }
   }
-  for (double CalcState::*n :
-       {&CalcState::ND1, &CalcState::ND2, &CalcState::NA1, &CalcState::NA2}) {
-    state.*n = StoreDouble(static_cast<long double>(state.*n) * 1e6);
-  }
+  ScaleConcentrations(state, kCentimetresToMetres);
   return std::nullopt;
 }
 
@@ -143,18 +101,18 @@ bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts) {
   // The acceptor-only condition sets its zeros before reading; the others read first.
   const bool zerosFirst = type == AcceptorOnly;
   const auto zeroUnused = [&] {
-    for (std::size_t i = 0; i < kSpeciesInBlockOrder.size(); ++i) {
+    for (std::size_t i = 0; i < kSpecies.size(); ++i) {
       if (!TakesPart(type, i)) {
-        Zero(state, kSpeciesInBlockOrder[i]);
+        Zero(state, kSpecies[i]);
       }
     }
   };
   if (zerosFirst) {
     zeroUnused();
   }
-  for (std::size_t i = 0; i < kSpeciesInBlockOrder.size(); ++i) {
+  for (std::size_t i = 0; i < kSpecies.size(); ++i) {
     if (TakesPart(type, i)) {
-      Read(state, texts, kSpeciesInBlockOrder[i]);
+      Read(state, texts, kSpecies[i]);
     }
   }
   if (!zerosFirst) {
@@ -165,17 +123,24 @@ bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts) {
 
 void RecomputeSweep(CalcState& state, ISweepSink& sink) {
   PrepareConstants(state);
-  ScaleConcentrations(state, 1e6);
+  ScaleConcentrations(state, kCentimetresToMetres);
   RunSweepLoop(state, sink);
   ShowSweepJudgement(state, sink);
 }
 
 void ConcentrationsToCentimetres(CalcState& state) { ScaleConcentrations(state, 1e-6); }
 
+void ClearDensities(CalcState& state) {
+  for (double CalcState::*field :
+       {&CalcState::Nt, &CalcState::Pt, &CalcState::Imbalance, &CalcState::ND1Ionized,
+        &CalcState::ND2Ionized, &CalcState::NA1Ionized, &CalcState::NA2Ionized}) {
+    state.*field = 0;
+  }
+}
+
 ImpurityTexts TextsOfValues(const CalcState& state) {
   ImpurityTexts texts;
-  // Donor 1, acceptor 1, donor 2, acceptor 2: the order in which the loaders test them.
-  for (const Species& s : {kDonor1, kAcceptor1, kDonor2, kAcceptor2}) {
+  for (const Species& s : kSpecies) {
     const bool absent = state.*s.concentration == 0;
     texts.*s.energyText = absent ? std::string(kNotSet) : FormatGeneral(state.*s.energy);
     texts.*s.concentrationText =

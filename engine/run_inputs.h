@@ -5,25 +5,14 @@
 #include <string>
 
 #include "engine/calc_state.h"
+#include "engine/species.h"
 #include "engine/sweep.h"
 
 namespace engine {
 
-// The texts of the eight impurity fields.
-struct ImpurityTexts {
-  std::string ed1;  // Edit1, DeltaED1 in meV
-  std::string nd1;  // ComboBox1, ND1 in cm^-3
-  std::string ed2;  // Edit3
-  std::string nd2;  // ComboBox3
-  std::string ea1;  // Edit2
-  std::string na1;  // ComboBox2
-  std::string ea2;  // Edit4
-  std::string na2;  // ComboBox4
-};
-
 struct RunTexts {
-  std::string tstart;  // Edit6
-  std::string tend;    // Edit7
+  std::string tstart;  // K
+  std::string tend;    // K
   ImpurityTexts impurities;
 };
 
@@ -48,6 +37,13 @@ class IRunSteps {
   virtual void ShowRichPane() = 0;
 };
 
+// A run without a window (the command line, tests, benchmarks): nothing to hide or show.
+class NoWindowSteps final : public IRunSteps {
+ public:
+  void HideNotices() override {}
+  void ShowRichPane() override {}
+};
+
 // Everything of a run before the sweep: temperatures, checks, default condition and pane,
 // constants, impurity values by condition type, cm^-3 to m^-3. Returns the notice that
 // stops the run, or nothing when the sweep may start. Throws ConversionError and
@@ -67,6 +63,10 @@ void RecomputeSweep(CalcState& state, ISweepSink& sink);
 
 // The loader's way back from m^-3 to cm^-3 (x 1e-6, rounded to a double).
 void ConcentrationsToCentimetres(CalcState& state);
+
+// The densities a parameter-file load sets to 0 before it reads the temperatures: Nt, Pt,
+// Imbalance and the four ionised densities.
+void ClearDensities(CalcState& state);
 
 // The input fields as a loader refills them from the state: FormatGeneral of each value,
 // and "設定なし" in both fields of a species whose concentration is exactly 0.

@@ -3,6 +3,7 @@
 #include <QIODevice>
 
 #include "engine/number_text.h"
+#include "engine/run_inputs.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
 #include "files/legacy_text_reader.h"
@@ -12,53 +13,57 @@
 namespace files {
 namespace {
 
-// The block's number fields in line order.
-constexpr double ParameterValues::*kBlockFields[] = {
-    &ParameterValues::DeltaED1, &ParameterValues::ND1,      &ParameterValues::DeltaED2,
-    &ParameterValues::ND2,      &ParameterValues::DeltaEA1, &ParameterValues::NA1,
-    &ParameterValues::DeltaEA2, &ParameterValues::NA2,
-};
-
 // A parameter value's rest of line goes into a 50-character buffer, terminating zero included.
 constexpr int kRestBuffer = 50;
 
 ParameterValues Parse(LegacyTextReader& reader) {
-  ParameterValues values;
-  for (const auto field : kBlockFields) {
-    values.*field = reader.ReadDouble();
-    reader.SkipLine(kRestBuffer, MalformedFileError::Kind::RestTooLong);
-  }
-  values.ConditionType = reader.ReadUnsigned();
-  values.Material = ReadMaterialLine(reader, kRestBuffer - 1);
-  return values;
+  return ReadParameterBlock(reader, kRestBuffer, MalformedFileError::Kind::RestTooLong);
 }
+
+QString Text(double value) { return QString::fromStdString(engine::FormatGeneral(value)); }
 
 }  // namespace
 
 QStringList ParameterBlock(const engine::CalcState& state) {
-  const ParameterValues values = ParameterValuesOf(state);
   QStringList lines;
-  for (const auto field : kBlockFields) {
-    lines.append(QString::fromStdString(engine::FormatGeneral(values.*field)));
+  for (const engine::Species& s : engine::kSpecies) {
+    lines.append(Text(state.*s.energy));
+    lines.append(Text(state.*s.concentration));
   }
-  lines.append(QString::number(values.ConditionType));
+  lines.append(QString::number(state.ConditionType));
   return lines;
 }
 
+ParameterValues ReadParameterBlock(LegacyTextReader& reader, int restBuffer,
+                                   MalformedFileError::Kind tooLong) {
+  ParameterValues values;
+  for (SpeciesValues& species : values.species) {
+    for (double* value : {&species.energy, &species.concentration}) {
+      *value = reader.ReadDouble();
+      reader.SkipLine(restBuffer, tooLong);
+    }
+  }
+  values.ConditionType = reader.ReadUnsigned();
+  values.Material = ReadMaterialLine(reader, restBuffer - 1);
+  return values;
+}
+
 ParameterValues ParameterValuesOf(const engine::CalcState& state) {
-  return {state.DeltaED1, state.ND1,      state.DeltaED2, state.ND2,           state.DeltaEA1,
-          state.NA1,      state.DeltaEA2, state.NA2,      state.ConditionType, state.Material};
+  ParameterValues values;
+  for (std::size_t i = 0; i < engine::kSpecies.size(); ++i) {
+    values.species[i] = {state.*engine::kSpecies[i].energy,
+                         state.*engine::kSpecies[i].concentration};
+  }
+  values.ConditionType = state.ConditionType;
+  values.Material = state.Material;
+  return values;
 }
 
 void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
-  state.DeltaED1 = values.DeltaED1;
-  state.ND1 = values.ND1;
-  state.DeltaED2 = values.DeltaED2;
-  state.ND2 = values.ND2;
-  state.DeltaEA1 = values.DeltaEA1;
-  state.NA1 = values.NA1;
-  state.DeltaEA2 = values.DeltaEA2;
-  state.NA2 = values.NA2;
+  for (std::size_t i = 0; i < engine::kSpecies.size(); ++i) {
+    state.*engine::kSpecies[i].energy = values.species[i].energy;
+    state.*engine::kSpecies[i].concentration = values.species[i].concentration;
+  }
   state.ConditionType = values.ConditionType;
   if (values.Material != state.Material) {
     engine::SelectMaterial(state, static_cast<engine::MaterialValue>(values.Material));
@@ -88,6 +93,20 @@ ParameterValues ParseParameterFile(QIODevice& device, const QString& fileName) {
 
 ParameterValues ReadParameterFile(const QString& fileName, NonRegularFiles nonRegular) {
   return ParseParameterFile(*OpenForReading(fileName, nonRegular), fileName);
+}
+
+void ApplyParameterFile(const ParameterValues& values, std::string_view tstart,
+                        std::string_view tend, engine::CalcState& state) {
+  engine::ClearDensities(state);
+  state.TStart = engine::ParseDecimalToDouble(tstart);
+  state.TEnd = engine::ParseDecimalToDouble(tend);
+  ApplyParameters(values, state);
+}
+
+engine::ImpurityTexts RecomputeParameterFile(engine::CalcState& state, engine::ISweepSink& sink) {
+  engine::RecomputeSweep(state, sink);
+  engine::ConcentrationsToCentimetres(state);
+  return engine::TextsOfValues(state);
 }
 
 }  // namespace files

@@ -6,34 +6,50 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/calc_state.h"
+#include "engine/species.h"
+#include "engine/sweep.h"
+#include "files/file_error.h"
 #include "files/file_io.h"
 
 class QIODevice;
 
 namespace files {
 
-// Energies in meV, concentrations in cm^-3, in the order of the block's lines.
+class LegacyTextReader;
+
+// One species' lines of the block.
+struct SpeciesValues {
+  double energy = 0;         // meV
+  double concentration = 0;  // cm^-3
+
+  friend bool operator==(const SpeciesValues&, const SpeciesValues&) = default;
+};
+
+// The values of a parameter block, in the order of its lines.
 struct ParameterValues {
-  double DeltaED1 = 0;
-  double ND1 = 0;
-  double DeltaED2 = 0;
-  double ND2 = 0;
-  double DeltaEA1 = 0;
-  double NA1 = 0;
-  double DeltaEA2 = 0;
-  double NA2 = 0;
+  std::array<SpeciesValues, engine::kSpecies.size()> species;  // in engine::kSpecies order
   std::int32_t ConditionType = 0;           // as read; outside 1 to 6 is kept as it is
   std::int32_t Material = engine::Silicon;  // from the line after the block, if any
 
   friend bool operator==(const ParameterValues&, const ParameterValues&) = default;
 };
 
-// The nine lines of the parameter block: FormatGeneral of DeltaED1, ND1, DeltaED2, ND2,
-// DeltaEA1, NA1, DeltaEA2, NA2, then ConditionType in decimal.
+// The nine lines of the parameter block: FormatGeneral of the energy and the concentration
+// of each species in engine::kSpecies order (DeltaED1, ND1, DeltaED2, ND2, DeltaEA1, NA1,
+// DeltaEA2, NA2), then ConditionType in decimal.
 QStringList ParameterBlock(const engine::CalcState& state);
+
+// Reads the nine values of a block: each number's rest of line goes through a buffer of
+// restBuffer characters, its terminating zero included, and fails as tooLong when it does
+// not fit; then ConditionType as an unsigned integer and the material line after it
+// (ReadMaterialLine, its rest of line in the same buffer).
+ParameterValues ReadParameterBlock(LegacyTextReader& reader, int restBuffer,
+                                   MalformedFileError::Kind tooLong);
 
 // The block values of the state with its material, and back into it: a material other than
 // the state's is selected with its constants (engine::SelectMaterial); nothing else changes.
@@ -65,5 +81,15 @@ inline constexpr qint64 kParameterFileReadLimit = 10 * 501;
 // ParseParameterFile of the file. Throws FileOpenError as well.
 ParameterValues ReadParameterFile(const QString& fileName,
                                   NonRegularFiles nonRegular = NonRegularFiles::Refuse);
+
+// A parameter-file load once the file has been read, in two steps (the window selects the
+// material's button between them). First the densities cleared, TStart and TEnd read from
+// their texts, and the file's values applied with its material. Throws ConversionError.
+void ApplyParameterFile(const ParameterValues& values, std::string_view tstart,
+                        std::string_view tend, engine::CalcState& state);
+// Then the sweep recomputed into the sink (engine::RecomputeSweep) and the concentrations
+// turned back into cm^-3. Returns the texts the load shows in the impurity fields. Throws
+// ArithmeticError, leaving the rows so far.
+engine::ImpurityTexts RecomputeParameterFile(engine::CalcState& state, engine::ISweepSink& sink);
 
 }  // namespace files

@@ -41,14 +41,7 @@ ResultFile Parse(LegacyTextReader& reader, ResultFileScope scope) {
   }
   if (scope == ResultFileScope::RowsAndParameters) {
     reader.SkipLine(kLineBuffer, kTooLong);
-    ParameterValues& p = file.parameters;
-    for (double* value :
-         {&p.DeltaED1, &p.ND1, &p.DeltaED2, &p.ND2, &p.DeltaEA1, &p.NA1, &p.DeltaEA2, &p.NA2}) {
-      *value = reader.ReadDouble();
-      reader.SkipLine(kLineBuffer, kTooLong);
-    }
-    p.ConditionType = reader.ReadUnsigned();
-    p.Material = ReadMaterialLine(reader, kLineBuffer - 1);
+    file.parameters = ReadParameterBlock(reader, kLineBuffer, kTooLong);
   }
   return file;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/calc_state.h"
+#include "engine/species.h"
 #include "files/file_error.h"
 #include "files/material_line.h"
 #include "files/parameter_file.h"
@@ -22,22 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   engine::CalcState state;
   files::ApplyParameters(values, state);
-  for (double v : {state.DeltaED1, state.ND1, state.DeltaED2, state.ND2, state.DeltaEA1, state.NA1,
-                   state.DeltaEA2, state.NA2}) {
-    if (!std::isfinite(v)) std::abort();
+  for (const engine::Species& s : engine::kSpecies) {
+    if (!std::isfinite(state.*s.energy) || !std::isfinite(state.*s.concentration)) std::abort();
   }
   // The block of these values reads back to values within 15 significant digits.
   const QByteArray again = files::EncodeParameterFile(files::ParameterBlockWithMaterial(state));
   const files::ParameterValues back = files::ParseParameterFile(again, QStringLiteral("again"));
   if (back.ConditionType != values.ConditionType) std::abort();
   if (back.Material != values.Material) std::abort();
-  const double a[] = {values.DeltaED1, values.ND1, values.DeltaED2, values.ND2,
-                      values.DeltaEA1, values.NA1, values.DeltaEA2, values.NA2};
-  const double b[] = {back.DeltaED1, back.ND1, back.DeltaED2, back.ND2,
-                      back.DeltaEA1, back.NA1, back.DeltaEA2, back.NA2};
-  for (int i = 0; i < 8; ++i) {
-    if (std::fabs(a[i]) < 1e-300) continue;  // subnormals keep fewer digits
-    if (std::fabs(a[i] - b[i]) > std::fabs(a[i]) * 1e-14) std::abort();
+  for (std::size_t i = 0; i < values.species.size(); ++i) {
+    for (const auto value : {&files::SpeciesValues::energy, &files::SpeciesValues::concentration}) {
+      const double a = values.species[i].*value;
+      const double b = back.species[i].*value;
+      if (std::fabs(a) < 1e-300) continue;  // subnormals keep fewer digits
+      if (std::fabs(a - b) > std::fabs(a) * 1e-14) std::abort();
+    }
   }
   return 0;
 }

@@ -190,11 +190,12 @@ void ReadRows(CheckedReader& reader) {
 
 std::optional<files::ParameterValues> ReadBlock(CheckedReader& reader) {
   files::ParameterValues v;
-  for (double* value :
-       {&v.DeltaED1, &v.ND1, &v.DeltaED2, &v.ND2, &v.DeltaEA1, &v.NA1, &v.DeltaEA2, &v.NA2}) {
-    const std::optional<double> read = reader.ReadDouble();
-    if (!read || !reader.SkipLine(50, Kind::RestTooLong)) return std::nullopt;
-    *value = *read;
+  for (files::SpeciesValues& species : v.species) {
+    for (double* value : {&species.energy, &species.concentration}) {
+      const std::optional<double> read = reader.ReadDouble();
+      if (!read || !reader.SkipLine(50, Kind::RestTooLong)) return std::nullopt;
+      *value = *read;
+    }
   }
   const std::optional<std::int32_t> condition = reader.ReadUnsigned();
   if (!condition) return std::nullopt;

@@ -17,6 +17,7 @@
 #include "engine/number_text.h"
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
+#include "engine/species.h"
 #include "engine/sweep.h"
 #include "files/csv.h"
 #include "files/file_error.h"
@@ -93,15 +94,8 @@ class StdoutSink : public engine::ISweepSink {
   std::vector<std::string>* keep_;
 };
 
-// A command line has no window: notices and pane choice have nothing to show.
 struct Rejected : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-class NoWindowSteps : public engine::IRunSteps {
- public:
-  void HideNotices() override {}
-  void ShowRichPane() override {}
 };
 
 struct Options {
@@ -134,21 +128,20 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
       options.texts.impurities = engine::PresetTexts(state.ConditionType);
     }
   }
-  engine::ImpurityTexts& t = options.texts.impurities;
-  const struct {
-    const char* name;
+  // --ed1, --nd1, ... for the species, then the temperatures.
+  struct Field {
+    std::string name;
     std::string* field;
-  } fields[] = {{"--ed1", &t.ed1},
-                {"--nd1", &t.nd1},
-                {"--ed2", &t.ed2},
-                {"--nd2", &t.nd2},
-                {"--ea1", &t.ea1},
-                {"--na1", &t.na1},
-                {"--ea2", &t.ea2},
-                {"--na2", &t.na2},
-                {"--from", &options.texts.tstart},
-                {"--to", &options.texts.tend},
-                {"--type", nullptr}};
+  };
+  std::vector<Field> fields;
+  for (const engine::Species& s : engine::kSpecies) {
+    fields.push_back({"--" + std::string(s.energyKey), &(options.texts.impurities.*s.energyText)});
+    fields.push_back(
+        {"--" + std::string(s.concentrationKey), &(options.texts.impurities.*s.concentrationText)});
+  }
+  fields.push_back({"--from", &options.texts.tstart});
+  fields.push_back({"--to", &options.texts.tend});
+  fields.push_back({"--type", nullptr});
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       options.help = true;
@@ -188,9 +181,9 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
     }
     bool known = false;
     for (const auto& f : fields) {
-      if (std::strcmp(argv[i], f.name) == 0) {
+      if (argv[i] == f.name) {
         if (i + 1 >= argc) {
-          std::fprintf(stderr, "carrier-sweep: %s needs a value\n", f.name);
+          std::fprintf(stderr, "carrier-sweep: %s needs a value\n", f.name.c_str());
           return false;
         }
         if (f.field != nullptr) {
@@ -218,7 +211,8 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
 // The run command on the texts of the fields; the fields a save would read afterwards.
 engine::ImpurityTexts RunFromFields(engine::CalcState& state, const Options& options,
                                     engine::ISweepSink& sink) {
-  NoWindowSteps steps;
+  // A command line has no window: notices and pane choice have nothing to show.
+  engine::NoWindowSteps steps;
   if (auto notice = engine::PrepareRun(state, options.texts, steps)) {
     throw Rejected(notice->title + ": " + notice->text);
   }
@@ -226,19 +220,14 @@ engine::ImpurityTexts RunFromFields(engine::CalcState& state, const Options& opt
   return options.texts.impurities;
 }
 
-// The parameter-file load: the file's values, the temperature fields, the recomputation,
-// and the fields as the load refills them.
+// The parameter-file load as the window makes it; the fields as the load refills them.
 engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Options& options,
                                            engine::ISweepSink& sink) {
   // A pipe or a device is read as a file: the reader stops after the ninth value.
   const files::ParameterValues values = files::ReadParameterFile(
       QString::fromLocal8Bit(options.parameterFile->c_str()), files::NonRegularFiles::Read);
-  files::ApplyParameters(values, state);
-  state.TStart = engine::ParseDecimalToDouble(options.texts.tstart);
-  state.TEnd = engine::ParseDecimalToDouble(options.texts.tend);
-  engine::RecomputeSweep(state, sink);
-  engine::ConcentrationsToCentimetres(state);
-  return engine::TextsOfValues(state);
+  files::ApplyParameterFile(values, options.texts.tstart, options.texts.tend, state);
+  return files::RecomputeParameterFile(state, sink);
 }
 
 // What the window's save writes from the memo pane right after the run: the header, the

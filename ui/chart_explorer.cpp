@@ -19,8 +19,7 @@
 #include "files/file_io.h"
 #include "ui/chart_overlay.h"
 #include "ui/charts.h"
-#include "ui/tform1.h"
-#include "ui_tform1.h"
+#include "ui/result_view.h"
 
 namespace ui {
 
@@ -234,9 +233,10 @@ QByteArray ChartExplorer::PdfBytes() {
   return bytes;
 }
 
-ChartExplorers::ChartExplorers(TForm1& form)
-    : explorers_{new ChartExplorer(*form.Controls().Chart1, form.Platform(), &form),
-                 new ChartExplorer(*form.Controls().Chart3, form.Platform(), &form),
-                 new ChartExplorer(*form.Controls().Chart2, form.Platform(), &form)} {}
+ChartExplorers::ChartExplorers(const ResultWidgets& charts, platform::IPlatform& platform,
+                               QWidget* owner)
+    : explorers_{new ChartExplorer(*charts.linear, platform, owner),
+                 new ChartExplorer(*charts.log, platform, owner),
+                 new ChartExplorer(*charts.fermi, platform, owner)} {}
 
 }  // namespace ui

@@ -21,7 +21,7 @@ class QMenu;
 
 namespace ui {
 
-class TForm1;
+struct ResultWidgets;
 
 // A data point of a chart's series.
 struct ChartPoint {
@@ -74,10 +74,10 @@ class ChartExplorer final : public QObject {
   platform::FileDialogSetup pdfDialog_;
 };
 
-// One explorer on each of Chart1, Chart3 and Chart2; the charts own them.
+// One explorer on each of the linear, logarithmic and Fermi-level charts; the charts own them.
 class ChartExplorers {
  public:
-  explicit ChartExplorers(TForm1& form);
+  ChartExplorers(const ResultWidgets& charts, platform::IPlatform& platform, QWidget* owner);
 
  private:
   std::array<ChartExplorer*, 3> explorers_;

@@ -1,6 +1,5 @@
 #include "ui/file_commands.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -9,7 +8,6 @@
 #include <QTextEdit>
 #include <cmath>
 
-#include "engine/number_text.h"
 #include "engine/run_inputs.h"
 #include "files/file_io.h"
 #include "files/material_line.h"
@@ -20,8 +18,6 @@
 #include "ui/impurity_fields.h"
 #include "ui/material_selection.h"
 #include "ui/result_view.h"
-#include "ui/tform1.h"
-#include "ui_tform1.h"
 
 namespace ui {
 namespace {
@@ -63,9 +59,9 @@ files::RichTextFont PaneFont(QWidget& pane) {
   return rtf;
 }
 
-void SelectConditionButton(Ui::Form1& c, int conditionType) {
+void SelectConditionButton(const ConditionButtons& buttons, int conditionType) {
   // Selecting a button that was not selected runs its preset through the toggled signal.
-  if (QRadioButton* button = ConditionButton(c, conditionType)) {
+  if (QRadioButton* button = buttons.ButtonOf(conditionType)) {
     button->setChecked(true);
   }
 }
@@ -84,34 +80,34 @@ QStringList PaneLines(const QTextDocument& pane) {
 }
 
 std::optional<QString> FileCommand::ChooseOpen(platform::FileDialogSetup& dialog) {
-  return Remember(form_.Platform().OpenFileName(&form_, dialog), dialog);
+  return Remember(window_.platform.OpenFileName(window_.owner, dialog), dialog);
 }
 
 std::optional<QString> FileCommand::ChooseSave(platform::FileDialogSetup& dialog) {
-  return Remember(form_.Platform().SaveFileName(&form_, dialog), dialog);
+  return Remember(window_.platform.SaveFileName(window_.owner, dialog), dialog);
 }
 
 std::optional<QString> FileCommand::Remember(std::optional<QString> name,
                                              platform::FileDialogSetup& dialog) {
   if (name) {
     dialog.fileName = *name;
-    form_.LastFileName() = *name;
+    window_.lastFileName = *name;
   }
   return name;
 }
 
 MessageResult FileCommand::Tell(const QString& text, const char* title, MessageButtons buttons) {
-  return form_.Platform().ShowMessage(&form_, text, QString::fromUtf8(title), buttons);
+  return window_.platform.ShowMessage(window_.owner, text, QString::fromUtf8(title), buttons);
 }
 
 std::optional<QByteArray> FileCommand::PaneFileBytes(bool memoPane) {
-  Ui::Form1& c = form_.Controls();
-  form_.Results().Flush();
+  const FileWidgets& w = window_.widgets;
+  window_.results.Flush();
   try {
     if (memoPane) {
-      return files::EncodePaneText(PaneLines(*c.Memo1->document()));
+      return files::EncodePaneText(PaneLines(*w.memo->document()));
     }
-    return files::RichTextDocument(PaneLines(*c.RichEdit1->document()), PaneFont(*c.RichEdit1));
+    return files::RichTextDocument(PaneLines(*w.rich->document()), PaneFont(*w.rich));
   } catch (const files::UnencodableTextError& e) {
     Tell(QStringLiteral("保存できません: ") + e.message(), engine::kTitleCaution);
     return std::nullopt;
@@ -119,13 +115,13 @@ std::optional<QByteArray> FileCommand::PaneFileBytes(bool memoPane) {
 }
 
 void ResultFileCommands::Save() {
-  Ui::Form1& c = form_.Controls();
-  engine::CalcState& state = form_.State();
+  const FileWidgets& w = window_.widgets;
+  engine::CalcState& state = window_.state;
   // The block goes to the memo pane whatever pane is written, also when the dialog is cancelled.
-  if (engine::ReadParameterValues(state, ReadImpurityFields(c))) {
-    form_.Results().Flush();
+  if (engine::ReadParameterValues(state, ReadImpurityFields(w.impurities))) {
+    window_.results.Flush();
     for (const QString& line : files::ParameterBlockWithMaterial(state)) {
-      AppendPaneLine(*c.Memo1->document(), line);
+      AppendPaneLine(*w.memo->document(), line);
     }
   }
   const bool memoPane = state.PaneMode == engine::PaneMemo;
@@ -133,9 +129,9 @@ void ResultFileCommands::Save() {
   if (!bytes) {
     return;
   }
-  platform::FileDialogSetup& dialog = form_.Dialogs().SaveDialog2;
-  if (memoPane && PaneLineCount(*c.Memo1->document()) > 1) {
-    dialog.fileName = form_.LastFileName();
+  platform::FileDialogSetup& dialog = window_.dialogs.resultSave;
+  if (memoPane && PaneLineCount(*w.memo->document()) > 1) {
+    dialog.fileName = window_.lastFileName;
     dialog.overwritePrompt = true;
   }
   if (const std::optional<QString> name = ChooseSave(dialog)) {
@@ -145,14 +141,14 @@ void ResultFileCommands::Save() {
 }
 
 void ResultFileCommands::Load() {
-  Ui::Form1& c = form_.Controls();
-  engine::CalcState& state = form_.State();
-  const platform::OsVersion os = form_.Platform().QueryOsVersion();
+  const FileWidgets& w = window_.widgets;
+  engine::CalcState& state = window_.state;
+  const platform::OsVersion os = window_.platform.QueryOsVersion();
   bool selectMemo = false;
   if (os.ok) {
     if (os.platformId == platform::kPlatformWin32s) {
       state.PaneMode = engine::PaneRich;
-      form_.Results().ShowRichPane();
+      window_.results.ShowRichPane();
     }
     if (os.platformId != platform::kPlatformNT) {
       Tell(QStringLiteral("windowsNT系以外では読み込めません"), engine::kTitleError);
@@ -165,9 +161,9 @@ void ResultFileCommands::Load() {
   // The file is read whole before anything changes, so a refused file leaves the window as
   // it was; the pane selection waits for it too.
   std::optional<files::ResultFile> file;
-  platform::FileDialogSetup& dialog = form_.Dialogs().OpenDialog1;
+  platform::FileDialogSetup& dialog = window_.dialogs.resultOpen;
   for (;;) {
-    dialog.fileName = form_.LastFileName();
+    dialog.fileName = window_.lastFileName;
     const std::optional<QString> name = ChooseOpen(dialog);
     if (!name) {
       break;
@@ -190,42 +186,42 @@ void ResultFileCommands::Load() {
 
   if (selectMemo) {
     state.PaneMode = engine::PaneMemo;
-    form_.Results().ShowMemoPane();
+    window_.results.ShowMemoPane();
   }
   if (file && intoMemo) {
-    files::ReplayResultRows(file->rows, state, form_.Results());
+    files::ReplayResultRows(file->rows, state, window_.results);
     files::ApplyParameters(file->parameters, state);
-    form_.Materials().SelectButton(state.Material);
+    window_.materials.SelectButton(state.Material);
     engine::CalcState shown = state;
     engine::PrepareConstants(shown);
-    form_.Results().DescribeShownRun(shown);
-    SelectConditionButton(c, state.ConditionType);
-    WriteImpurityFields(c, engine::TextsOfValues(state));
+    window_.results.DescribeShownRun(shown);
+    SelectConditionButton(w.conditions, state.ConditionType);
+    WriteImpurityFields(w.impurities, engine::TextsOfValues(state));
   } else if (file) {
-    RichPaneRows richPane(form_.Results(), *c.RichEdit1->document());
+    RichPaneRows richPane(window_.results, *w.rich->document());
     files::ReplayResultRows(file->rows, state, richPane);
-    form_.Results().DescribeShownRun(std::nullopt);  // the rows came without their inputs
+    window_.results.DescribeShownRun(std::nullopt);  // the rows came without their inputs
   }
-  form_.Results().Flush();
+  window_.results.Flush();
   Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);
 }
 
 void ParameterFileCommands::Save() {
-  Ui::Form1& c = form_.Controls();
-  engine::CalcState& state = form_.State();
-  c.Memo3->clear();
-  if (engine::ReadParameterValues(state, ReadImpurityFields(c))) {
+  const FileWidgets& w = window_.widgets;
+  engine::CalcState& state = window_.state;
+  w.parameterBlock->clear();
+  if (engine::ReadParameterValues(state, ReadImpurityFields(w.impurities))) {
     for (const QString& line : files::ParameterBlockWithMaterial(state)) {
-      AppendPaneLine(*c.Memo3->document(), line);
+      AppendPaneLine(*w.parameterBlock->document(), line);
     }
   }
-  const QStringList lines = PaneLines(*c.Memo3->document());
+  const QStringList lines = PaneLines(*w.parameterBlock->document());
   if (lines.isEmpty()) {
     Tell(QStringLiteral("実行していないから保存できません"), engine::kTitleCaution);
     return;
   }
-  platform::FileDialogSetup& dialog = form_.Dialogs().SaveDialog3;
-  dialog.fileName = form_.LastFileName();
+  platform::FileDialogSetup& dialog = window_.dialogs.parameterSave;
+  dialog.fileName = window_.lastFileName;
   dialog.overwritePrompt = true;
   if (const std::optional<QString> name = ChooseSave(dialog)) {
     files::WriteParameterFile(*name, lines);
@@ -234,14 +230,14 @@ void ParameterFileCommands::Save() {
 }
 
 void ParameterFileCommands::ClearForLoad() {
-  form_.Controls().Memo3->clear();
-  form_.Results().ClearResults();
+  window_.widgets.parameterBlock->clear();
+  window_.results.ClearResults();
 }
 
 void ParameterFileCommands::Load() {
-  Ui::Form1& c = form_.Controls();
-  engine::CalcState& state = form_.State();
-  const platform::OsVersion os = form_.Platform().QueryOsVersion();
+  const FileWidgets& w = window_.widgets;
+  engine::CalcState& state = window_.state;
+  const platform::OsVersion os = window_.platform.QueryOsVersion();
   if (os.ok && os.platformId != platform::kPlatformWin32s &&
       os.platformId != platform::kPlatformWindows && os.platformId != platform::kPlatformNT) {
     ClearForLoad();
@@ -250,28 +246,23 @@ void ParameterFileCommands::Load() {
   }
   // Clearing and the pane choice wait until the file has been read whole, so a refused file
   // leaves the window as it was; a cancelled dialog still finds the results cleared.
-  const auto prepare = [&] {
+  const auto clearAndChoosePane = [&] {
     ClearForLoad();
     if (os.ok && os.platformId == platform::kPlatformNT) {
       state.PaneMode = engine::PaneMemo;
-      form_.Results().ShowMemoPane();
+      window_.results.ShowMemoPane();
     } else if (os.ok) {
       state.PaneMode = engine::PaneRich;
-      form_.Results().ShowRichPane();
-    }
-    for (double engine::CalcState::*field :
-         {&engine::CalcState::Nt, &engine::CalcState::Pt, &engine::CalcState::Imbalance,
-          &engine::CalcState::ND1Ionized, &engine::CalcState::ND2Ionized,
-          &engine::CalcState::NA1Ionized, &engine::CalcState::NA2Ionized}) {
-      state.*field = 0;
+      window_.results.ShowRichPane();
     }
   };
 
-  platform::FileDialogSetup& dialog = form_.Dialogs().OpenDialog2;
-  dialog.fileName = form_.LastFileName();
+  platform::FileDialogSetup& dialog = window_.dialogs.parameterOpen;
+  dialog.fileName = window_.lastFileName;
   const std::optional<QString> name = ChooseOpen(dialog);
   if (!name) {
-    prepare();
+    clearAndChoosePane();
+    engine::ClearDensities(state);
     Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);
     return;
   }
@@ -282,31 +273,30 @@ void ParameterFileCommands::Load() {
     Tell(e.message(), engine::kTitleError);
     return;
   }
-  prepare();
-  state.TStart = engine::ParseDecimalToDouble(c.Edit6->text().toStdString());
-  state.TEnd = engine::ParseDecimalToDouble(c.Edit7->text().toStdString());
-  files::ApplyParameters(values, state);
-  form_.Materials().SelectButton(state.Material);
-  engine::RecomputeSweep(state, form_.Results());
-  SelectConditionButton(c, state.ConditionType);
-  engine::ConcentrationsToCentimetres(state);
-  form_.Results().DescribeShownRun(state);
-  WriteImpurityFields(c, engine::TextsOfValues(state));
-  form_.Results().Flush();
+  clearAndChoosePane();
+  files::ApplyParameterFile(values, w.temperatures.start->text().toStdString(),
+                            w.temperatures.end->text().toStdString(), state);
+  // Before the sweep, so that a sweep that fails leaves the button showing the material in use.
+  window_.materials.SelectButton(state.Material);
+  const engine::ImpurityTexts texts = files::RecomputeParameterFile(state, window_.results);
+  SelectConditionButton(w.conditions, state.ConditionType);
+  window_.results.DescribeShownRun(state);
+  WriteImpurityFields(w.impurities, texts);
+  window_.results.Flush();
   Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);
 }
 
 void TextExport::Save() {
-  Ui::Form1& c = form_.Controls();
-  const bool memoPane = form_.State().PaneMode == engine::PaneMemo;
+  const FileWidgets& w = window_.widgets;
+  const bool memoPane = window_.state.PaneMode == engine::PaneMemo;
   const std::optional<QByteArray> bytes = PaneFileBytes(memoPane);
   if (!bytes) {
     return;
   }
-  const QTextDocument& pane = memoPane ? *c.Memo1->document() : *c.RichEdit1->document();
-  platform::FileDialogSetup& dialog = form_.Dialogs().SaveDialog1;
+  const QTextDocument& pane = memoPane ? *w.memo->document() : *w.rich->document();
+  platform::FileDialogSetup& dialog = window_.dialogs.textExport;
   if (PaneLineCount(pane) > 1) {
-    dialog.fileName = form_.LastFileName();
+    dialog.fileName = window_.lastFileName;
     dialog.overwritePrompt = true;
   }
   if (const std::optional<QString> name = ChooseSave(dialog)) {

@@ -7,22 +7,39 @@
 #include <QStringList>
 #include <optional>
 
+#include "engine/calc_state.h"
 #include "platform/platform.h"
+#include "ui/control_roles.h"
+#include "ui/file_dialogs.h"
 
 class QTextDocument;
+class QWidget;
 
 namespace ui {
 
-class TForm1;
+class MaterialSelection;
+class ResultView;
 
 // A pane's lines: each paragraph one line (a soft line break starts a new one), an empty
 // last line not counted.
 QStringList PaneLines(const QTextDocument& pane);
 
+// What the file commands reach of the window.
+struct FileCommandContext {
+  FileWidgets widgets;
+  engine::CalcState& state;
+  ResultView& results;
+  MaterialSelection& materials;
+  platform::IPlatform& platform;
+  FileDialogs& dialogs;
+  QString& lastFileName;
+  QWidget* owner;  // of the message boxes and dialogs
+};
+
 // What the three command classes share: the window, the dialogs with LastFileName, messages.
 class FileCommand {
  protected:
-  explicit FileCommand(TForm1& form) : form_(form) {}
+  explicit FileCommand(const FileCommandContext& window) : window_(window) {}
 
   // Shows the dialog; a confirmed name becomes LastFileName and the dialog's own name.
   std::optional<QString> ChooseOpen(platform::FileDialogSetup& dialog);
@@ -35,13 +52,13 @@ class FileCommand {
   // with a caution naming its line, and gives nothing.
   std::optional<QByteArray> PaneFileBytes(bool memoPane);
 
-  TForm1& form_;
+  FileCommandContext window_;
 };
 
 // "NT系用保存" and "NT系用読み込み".
 class ResultFileCommands : public FileCommand {
  public:
-  explicit ResultFileCommands(TForm1& form) : FileCommand(form) {}
+  explicit ResultFileCommands(const FileCommandContext& window) : FileCommand(window) {}
   void Save();  // NT1Click
   void Load();  // NT2Click
 };
@@ -49,7 +66,7 @@ class ResultFileCommands : public FileCommand {
 // "98系用保存" and "98系用読み込み".
 class ParameterFileCommands : public FileCommand {
  public:
-  explicit ParameterFileCommands(TForm1& form) : FileCommand(form) {}
+  explicit ParameterFileCommands(const FileCommandContext& window) : FileCommand(window) {}
   void Save();  // N981Click
   void Load();  // N982Click
 
@@ -60,12 +77,13 @@ class ParameterFileCommands : public FileCommand {
 // "Textで保存".
 class TextExport : public FileCommand {
  public:
-  explicit TextExport(TForm1& form) : FileCommand(form) {}
+  explicit TextExport(const FileCommandContext& window) : FileCommand(window) {}
   void Save();  // Close1Click
 };
 
 struct FileCommands {
-  explicit FileCommands(TForm1& form) : resultFile(form), parameterFile(form), text(form) {}
+  explicit FileCommands(const FileCommandContext& window)
+      : resultFile(window), parameterFile(window), text(window) {}
   ResultFileCommands resultFile;
   ParameterFileCommands parameterFile;
   TextExport text;

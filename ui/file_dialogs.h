@@ -1,5 +1,5 @@
-// The five file dialogs of the window. Each keeps its proposed name and its overwrite
-// prompt between uses, as the save commands rely on.
+// The five file dialogs of the window, by role with the layout's name beside each. Each
+// keeps its proposed name and its overwrite prompt between uses, as the save commands rely on.
 #pragma once
 
 #include "platform/platform.h"
@@ -7,20 +7,20 @@
 namespace ui {
 
 struct FileDialogs {
-  // NT result file, open; the closing parenthesis is full-width.
-  platform::FileDialogSetup OpenDialog1{
+  // OpenDialog1: NT result file, open; the closing parenthesis is full-width.
+  platform::FileDialogSetup resultOpen{
       QStringLiteral("実行結果ファイル(*.kek）|*.kek"), QStringLiteral("kek"), {}, false};
-  // NT result file, save.
-  platform::FileDialogSetup SaveDialog2{
+  // SaveDialog2: NT result file, save.
+  platform::FileDialogSetup resultSave{
       QStringLiteral("実行結果ファイル(*.kek)|*.kek"), QStringLiteral("kek"), {}, false};
-  // 98 parameter file, save; the closing parenthesis is full-width.
-  platform::FileDialogSetup SaveDialog3{
+  // SaveDialog3: 98 parameter file, save; the closing parenthesis is full-width.
+  platform::FileDialogSetup parameterSave{
       QStringLiteral("98系用結果ファイル(*.ke9）|*.ke9"), QStringLiteral("ke9"), {}, false};
-  // 98 parameter file, open; no default extension.
-  platform::FileDialogSetup OpenDialog2{
+  // OpenDialog2: 98 parameter file, open; no default extension.
+  platform::FileDialogSetup parameterOpen{
       QStringLiteral("98系用実行結果ファイル(*.ke9)|*.ke9"), {}, {}, false};
-  // Text export.
-  platform::FileDialogSetup SaveDialog1{
+  // SaveDialog1: text export.
+  platform::FileDialogSetup textExport{
       QStringLiteral("テキストファイル(*.txt)|*.txt"), QStringLiteral("txt"), {}, false};
 };
 

@@ -5,16 +5,9 @@
 #include <QSignalBlocker>
 
 #include "engine/number_text.h"
-#include "ui/tform1.h"
-#include "ui_tform1.h"
 
 namespace ui {
 namespace {
-
-// The button of each material, in the order of the engine's table.
-std::array<QRadioButton*, 3> MaterialButtons(Ui::Form1& c) {
-  return {c.RadioButton11, c.RadioButton12, c.RadioButton13};
-}
 
 QString EnergyHint(const engine::Dopant& d) {
   return QStringLiteral("イオン化エネルギー %1 meV")
@@ -23,29 +16,26 @@ QString EnergyHint(const engine::Dopant& d) {
 
 }  // namespace
 
-MaterialSelection::SpeciesBox::SpeciesBox(engine::DopantKind kind_, QButtonGroup& group_,
-                                          QRadioButton* stored_,
-                                          std::array<QRadioButton*, 4> offered_,
-                                          QLineEdit* energyField_)
-    : kind(kind_), stored(stored_), offered(offered_), energyField(energyField_), group(group_) {
+MaterialSelection::SpeciesBox::SpeciesBox(engine::DopantKind kind_,
+                                          const SpeciesBoxWidgets& widgets)
+    : kind(kind_),
+      stored(widgets.stored),
+      offered(widgets.offered),
+      energyField(widgets.energy),
+      group(*widgets.group) {
   for (QRadioButton* b : offered) group.addButton(b);
 }
 
-MaterialSelection::MaterialSelection(TForm1& form)
-    : form_(form),
-      donors_(engine::DopantKind::Donor, *form.Controls().DonorSpecies,
-              form.Controls().RadioButton9,
-              {form.Controls().RadioButton14, form.Controls().RadioButton15,
-               form.Controls().RadioButton16, form.Controls().RadioButton17},
-              form.Controls().Edit1),
-      acceptors_(engine::DopantKind::Acceptor, *form.Controls().AcceptorSpecies,
-                 form.Controls().RadioButton10,
-                 {form.Controls().RadioButton18, form.Controls().RadioButton19,
-                  form.Controls().RadioButton20, form.Controls().RadioButton21},
-                 form.Controls().Edit2) {
-  Ui::Form1& c = form.Controls();
+MaterialSelection::MaterialSelection(const MaterialWidgets& widgets, engine::CalcState& state,
+                                     platform::IPlatform& platform, QWidget* owner)
+    : materialButtons_(widgets.materials),
+      state_(state),
+      platform_(platform),
+      owner_(owner),
+      donors_(engine::DopantKind::Donor, widgets.donors),
+      acceptors_(engine::DopantKind::Acceptor, widgets.acceptors) {
   // Once the material has company in its box, one of the three is always selected.
-  for (QRadioButton* b : MaterialButtons(c)) c.BaseMaterial->addButton(b);
+  for (QRadioButton* b : materialButtons_) widgets.materialGroup->addButton(b);
   for (SpeciesBox* box : {&donors_, &acceptors_}) {
     // Each offered button comes right after the stored one in the keyboard order.
     QWidget* previous = box->stored;
@@ -56,26 +46,25 @@ MaterialSelection::MaterialSelection(TForm1& form)
     for (QAbstractButton* button : box->group.buttons()) {
       QObject::connect(button, &QAbstractButton::toggled, &box->group,
                        [this, box, button](bool on) {
-                         if (on) form_.Guarded([&] { Picked(*box, button); });
+                         if (on) RunGuarded(platform_, owner_, [&] { Picked(*box, button); });
                        });
     }
     Offer(*box);
   }
-  QWidget::setTabOrder(c.RadioButton11, c.RadioButton12);
-  QWidget::setTabOrder(c.RadioButton12, c.RadioButton13);
+  QWidget::setTabOrder(materialButtons_[0], materialButtons_[1]);
+  QWidget::setTabOrder(materialButtons_[1], materialButtons_[2]);
 }
 
 void MaterialSelection::Select(engine::MaterialValue material) {
-  engine::SelectMaterial(form_.State(), material);
+  engine::SelectMaterial(state_, material);
   Offer(donors_);
   Offer(acceptors_);
 }
 
 void MaterialSelection::SelectButton(std::int32_t material) {
   const auto rows = engine::Materials();
-  const auto buttons = MaterialButtons(form_.Controls());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].material == material) buttons.at(i)->setChecked(true);
+    if (rows[i].material == material) materialButtons_.at(i)->setChecked(true);
   }
 }
 
@@ -83,7 +72,7 @@ void MaterialSelection::Offer(SpeciesBox& box) {
   box.species.clear();
   std::size_t next = 0;
   for (const engine::Dopant& d :
-       engine::DopantsOf(static_cast<engine::MaterialValue>(form_.State().Material), box.kind)) {
+       engine::DopantsOf(static_cast<engine::MaterialValue>(state_.Material), box.kind)) {
     if (QString::fromUtf8(d.caption) == box.stored->text()) {
       box.species.emplace_back(box.stored, d);
     } else if (next < box.offered.size()) {

@@ -10,18 +10,22 @@
 
 #include "engine/calc_state.h"
 #include "engine/materials.h"
+#include "platform/platform.h"
+#include "ui/control_roles.h"
+#include "ui/guard.h"
 
 class QAbstractButton;
 class QLineEdit;
 class QRadioButton;
+class QWidget;
 
 namespace ui {
 
-class TForm1;
-
 class MaterialSelection {
  public:
-  explicit MaterialSelection(TForm1& form);
+  // Every pick runs behind the guard of owner.
+  MaterialSelection(const MaterialWidgets& widgets, engine::CalcState& state,
+                    platform::IPlatform& platform, QWidget* owner);
 
   // A material button's handler: the material's constants, and its species on offer. The
   // species boxes return to their stored buttons and no field changes.
@@ -35,8 +39,7 @@ class MaterialSelection {
   // One species box: the button the layout stores, shown as it always was, and the buttons
   // that offer the material's other species.
   struct SpeciesBox {
-    SpeciesBox(engine::DopantKind kind, QButtonGroup& group, QRadioButton* stored,
-               std::array<QRadioButton*, 4> offered, QLineEdit* energyField);
+    SpeciesBox(engine::DopantKind kind, const SpeciesBoxWidgets& widgets);
     engine::DopantKind kind;
     QRadioButton* stored;
     std::array<QRadioButton*, 4> offered;
@@ -51,7 +54,10 @@ class MaterialSelection {
   void Offer(SpeciesBox& box);
   void Picked(SpeciesBox& box, const QAbstractButton* button);
 
-  TForm1& form_;
+  std::array<QRadioButton*, 3> materialButtons_;
+  engine::CalcState& state_;
+  platform::IPlatform& platform_;
+  QWidget* owner_;
   SpeciesBox donors_;
   SpeciesBox acceptors_;
 };

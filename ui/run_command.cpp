@@ -6,18 +6,17 @@
 #include "engine/sweep.h"
 #include "ui/impurity_fields.h"
 #include "ui/result_view.h"
-#include "ui_tform1.h"
 
 namespace ui {
 
-RunCommand::RunCommand(Ui::Form1& controls, engine::CalcState& state, ResultView& results,
+RunCommand::RunCommand(const RunWidgets& widgets, engine::CalcState& state, ResultView& results,
                        platform::IPlatform& platform, QWidget* owner)
-    : controls_(controls), state_(state), results_(results), platform_(platform), owner_(owner) {}
+    : w_(widgets), state_(state), results_(results), platform_(platform), owner_(owner) {}
 
 void RunCommand::Run() {
   results_.ClearSeries();
   results_.ResetPanes();
-  if (const auto notice = engine::PrepareRun(state_, ReadRunFields(controls_), *this)) {
+  if (const auto notice = engine::PrepareRun(state_, ReadRunFields(w_), *this)) {
     platform_.ShowMessage(owner_, QString::fromStdString(notice->text),
                           QString::fromStdString(notice->title), platform::MessageButtons::Ok);
     return;
@@ -29,15 +28,16 @@ void RunCommand::Run() {
 }
 
 void RunCommand::HideNotices() {
-  controls_.Label32->hide();
-  controls_.Label33->hide();
+  w_.importantNotice->hide();
+  w_.firstUseHint->hide();
 }
 
 void RunCommand::ShowRichPane() { results_.ShowRichPane(); }
 
-void ApplyConditionPreset(Ui::Form1& controls, engine::CalcState& state, int conditionType) {
+void ApplyConditionPreset(const ImpurityFields& fields, engine::CalcState& state,
+                          int conditionType) {
   state.ConditionType = conditionType;
-  WriteImpurityFields(controls, engine::PresetTexts(conditionType));
+  WriteImpurityFields(fields, engine::PresetTexts(conditionType));
   state.ConditionChosen = 1.0;
 }
 

@@ -4,12 +4,9 @@
 #include "engine/calc_state.h"
 #include "engine/run_inputs.h"
 #include "platform/platform.h"
+#include "ui/control_roles.h"
 
 class QWidget;
-
-namespace Ui {
-class Form1;
-}
 
 namespace ui {
 
@@ -17,7 +14,7 @@ class ResultView;
 
 class RunCommand final : public engine::IRunSteps {
  public:
-  RunCommand(Ui::Form1& controls, engine::CalcState& state, ResultView& results,
+  RunCommand(const RunWidgets& widgets, engine::CalcState& state, ResultView& results,
              platform::IPlatform& platform, QWidget* owner);
 
   // Button1Click. ConversionError and ArithmeticError leave it to the window's guard.
@@ -27,7 +24,7 @@ class RunCommand final : public engine::IRunSteps {
   void ShowRichPane() override;
 
  private:
-  Ui::Form1& controls_;
+  RunWidgets w_;
   engine::CalcState& state_;
   ResultView& results_;
   platform::IPlatform& platform_;
@@ -35,6 +32,7 @@ class RunCommand final : public engine::IRunSteps {
 };
 
 // A condition preset: the type, its eight field texts, and ConditionChosen.
-void ApplyConditionPreset(Ui::Form1& controls, engine::CalcState& state, int conditionType);
+void ApplyConditionPreset(const ImpurityFields& fields, engine::CalcState& state,
+                          int conditionType);
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 
 #include "ui/chart_explorer.h"
 #include "ui/comparison.h"
+#include "ui/control_roles.h"
 #include "ui/file_commands.h"
 #include "ui/impurity_fields.h"
 #include "ui/material_selection.h"
@@ -36,16 +37,19 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
     : QMainWindow(parent), platform_(platform), ui_(std::make_unique<Ui::Form1>()) {
   ui_->setupUi(this);
   ApplyPlatformLook();
-  SetUpConcentrationBoxes(*ui_);
-  results_ =
-      std::make_unique<ResultView>(ResultWidgets{ui_->Memo1, ui_->RichEdit1, ui_->Edit5, ui_->Edit8,
-                                                 ui_->Chart1, ui_->Chart2, ui_->Chart3},
-                                   state_, platform_, this);
+  impurities_ = ImpurityFieldsOf(*ui_);
+  conditions_ = ConditionButtons(*ui_);
+  SetUpConcentrationBoxes(impurities_);
+  const ResultWidgets resultWidgets = ResultWidgetsOf(*ui_);
+  results_ = std::make_unique<ResultView>(resultWidgets, state_, platform_, this);
   panels_ = std::make_unique<Panels>(*ui_->Panel1, *ui_->Panel2, *ui_->Panel3);
-  run_ = std::make_unique<RunCommand>(*ui_, state_, *results_, platform_, this);
-  files_ = std::make_unique<FileCommands>(*this);
-  charts_ = std::make_unique<ChartExplorers>(*this);
-  materials_ = std::make_unique<MaterialSelection>(*this);
+  run_ = std::make_unique<RunCommand>(RunWidgetsOf(*ui_), state_, *results_, platform_, this);
+  materials_ =
+      std::make_unique<MaterialSelection>(MaterialWidgetsOf(*ui_), state_, platform_, this);
+  files_ = std::make_unique<FileCommands>(FileCommandContext{FileWidgetsOf(*ui_), state_, *results_,
+                                                             *materials_, platform_, dialogs_,
+                                                             lastFileName_, this});
+  charts_ = std::make_unique<ChartExplorers>(resultWidgets, platform_, this);
   comparison_ = std::make_unique<Comparison>(*this);
   ConnectHandlers();
   for (QRadioButton* button : findChildren<QRadioButton*>()) {
@@ -127,21 +131,17 @@ void TForm1::ConnectHandlers() {
   OnSignal(c.Exit1, &QAction::triggered, &TForm1::Exit1Click);
 }
 
+void TForm1::ChooseCondition(const QRadioButton* button) {
+  ApplyConditionPreset(impurities_, state_, conditions_.TypeOf(button));
+}
+
 void TForm1::Button1Click() { run_->Run(); }
-void TForm1::RadioButton1Click() { ApplyConditionPreset(*ui_, state_, engine::DonorOnly); }
-void TForm1::RadioButton2Click() { ApplyConditionPreset(*ui_, state_, engine::AcceptorOnly); }
-void TForm1::RadioButton3Click() {
-  ApplyConditionPreset(*ui_, state_, engine::OneDonorOneAcceptor);
-}
-void TForm1::RadioButton4Click() {
-  ApplyConditionPreset(*ui_, state_, engine::TwoDonorsTwoAcceptors);
-}
-void TForm1::RadioButton5Click() {
-  ApplyConditionPreset(*ui_, state_, engine::OneDonorTwoAcceptors);
-}
-void TForm1::RadioButton6Click() {
-  ApplyConditionPreset(*ui_, state_, engine::TwoDonorsOneAcceptor);
-}
+void TForm1::RadioButton1Click() { ChooseCondition(ui_->RadioButton1); }
+void TForm1::RadioButton2Click() { ChooseCondition(ui_->RadioButton2); }
+void TForm1::RadioButton3Click() { ChooseCondition(ui_->RadioButton3); }
+void TForm1::RadioButton4Click() { ChooseCondition(ui_->RadioButton4); }
+void TForm1::RadioButton5Click() { ChooseCondition(ui_->RadioButton5); }
+void TForm1::RadioButton6Click() { ChooseCondition(ui_->RadioButton6); }
 void TForm1::RadioButton11Click() { materials_->Select(engine::Silicon); }
 void TForm1::RadioButton12Click() { materials_->Select(engine::Germanium); }
 void TForm1::RadioButton13Click() { materials_->Select(engine::GalliumArsenide); }

@@ -9,6 +9,7 @@
 
 #include "engine/calc_state.h"
 #include "platform/platform.h"
+#include "ui/control_roles.h"
 #include "ui/file_dialogs.h"
 #include "ui/guard.h"
 
@@ -40,12 +41,12 @@ class TForm1 : public QMainWindow {
   explicit TForm1(platform::IPlatform& platform, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // What the command classes reach.
+  // The controls by their layout names; the command classes get role-named bundles instead
+  // (ui/control_roles.h).
   Ui::Form1& Controls() { return *ui_; }
   engine::CalcState& State() { return state_; }
   platform::IPlatform& Platform() { return platform_; }
   ResultView& Results() { return *results_; }
-  MaterialSelection& Materials() { return *materials_; }
   FileDialogs& Dialogs() { return dialogs_; }
   Comparison& Compare() { return *comparison_; }
   QString& LastFileName() { return lastFileName_; }
@@ -94,12 +95,16 @@ class TForm1 : public QMainWindow {
   void OnSelected(QRadioButton* button, void (TForm1::*handler)());
   void ConnectHandlers();
   void ApplyPlatformLook();
+  // The preset of the condition the button selects.
+  void ChooseCondition(const QRadioButton* button);
 
   platform::IPlatform& platform_;
   std::unique_ptr<Ui::Form1> ui_;
   engine::CalcState state_;
   QString lastFileName_;
   FileDialogs dialogs_;
+  ImpurityFields impurities_;
+  ConditionButtons conditions_;
   std::unique_ptr<ResultView> results_;
   std::unique_ptr<Panels> panels_;
   std::unique_ptr<RunCommand> run_;

@@ -12,6 +12,7 @@
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
 #include "engine/certified_pass.h"
+#include "engine/species.h"
 #include "engine/sweep.h"
 
 namespace {
@@ -143,25 +144,14 @@ class RunDrawer {
   explicit RunDrawer(std::uint64_t seed) : rng_(seed) {}
 
   CalcState Draw() {
-    static constexpr bool kTakesPart[6][4] = {
-        {true, false, false, false}, {true, false, true, false}, {true, false, true, true},
-        {true, true, true, true},    {true, true, true, false},  {false, false, true, false},
-    };
     CalcState s;
     engine::SelectMaterial(s, static_cast<engine::MaterialValue>(Below(3)));
     s.ConditionType = static_cast<std::int32_t>(1 + Below(6));
     engine::PrepareConstants(s);
-    const struct {
-      double CalcState::*energy;
-      double CalcState::*n;
-    } species[] = {{&CalcState::DeltaED1, &CalcState::ND1},
-                   {&CalcState::DeltaED2, &CalcState::ND2},
-                   {&CalcState::DeltaEA1, &CalcState::NA1},
-                   {&CalcState::DeltaEA2, &CalcState::NA2}};
-    for (std::size_t i = 0; i < 4; ++i) {
-      if (kTakesPart[s.ConditionType - 1][i]) {
-        s.*species[i].energy = Energy();
-        s.*species[i].n = Concentration() * 1e6;
+    for (std::size_t i = 0; i < engine::kSpecies.size(); ++i) {
+      if (engine::TakesPart(s.ConditionType, i)) {
+        s.*engine::kSpecies[i].energy = Energy();
+        s.*engine::kSpecies[i].concentration = Concentration() * 1e6;
       }
     }
     const bool onGrid = Below(2) == 0;

@@ -6,7 +6,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -37,16 +37,10 @@ class RowSink : public engine::ISweepSink {
   const engine::CalcState& state_;
 };
 
-class NoSteps : public engine::IRunSteps {
- public:
-  void HideNotices() override {}
-  void ShowRichPane() override {}
-};
-
 // A run as the Run command makes it; the condition preset, if any, fills the fields first.
 std::vector<Row> RunRows(engine::CalcState& state, const char* from, const char* to,
                          const engine::ImpurityTexts& fields) {
-  NoSteps steps;
+  engine::NoWindowSteps steps;
   RowSink sink(state);
   const auto notice = engine::PrepareRun(state, {from, to, fields}, steps);
   EXPECT_FALSE(notice.has_value());
@@ -156,9 +150,7 @@ TEST(Materials, DopedSweepObeysMassActionAndSaturatesAtTheNetDoping) {
 }
 
 std::vector<std::string> ReferenceRows() {
-  std::ifstream in(std::string(CALC_TEST_DATA) + "/default_run_rows.txt");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<std::string> lines = test_support::TestDataLines("default_run_rows.txt");
   if (!lines.empty()) lines.erase(lines.begin());  // the header
   return lines;
 }

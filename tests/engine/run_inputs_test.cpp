@@ -82,6 +82,47 @@ TEST(PrepareRun, ChecksStopAtTheFirstFailureInOrder) {
   }
 }
 
+// A type outside 1 to 6 reaches the checks only after a preset, from a loaded file. The
+// checks test "5 or less" for donor 1 and "2 or more" for acceptor 1, so such a type checks
+// one of them before the run stops with its warning.
+TEST(PrepareRun, ATypeOutsideOneToSixChecksDonor1BelowAndAcceptor1Above) {
+  const struct {
+    int type;
+    void (*edit)(RunTexts&);
+    const char* text;
+  } cases[] = {
+      {0, [](RunTexts& t) { t.impurities.ed1 = "-1"; }, "△ＥＤ１は０以上の値です"},
+      {-1, [](RunTexts& t) { t.impurities.ed1 = "-1"; }, "△ＥＤ１は０以上の値です"},
+      {0, [](RunTexts& t) { t.impurities.ea1 = t.impurities.ed2 = "-1"; },
+       "プログラム上にエラーが発生しました"},
+      {7, [](RunTexts& t) { t.impurities.ea1 = "-1"; }, "△ＥＡ１は０以上の値です"},
+      {7, [](RunTexts& t) { t.impurities.ed1 = t.impurities.ea2 = "-1"; },
+       "プログラム上にエラーが発生しました"},
+  };
+  for (const auto& c : cases) {
+    Chosen run(4);  // every field a number
+    run.state.ConditionType = c.type;
+    c.edit(run.texts);
+    RecordingSteps steps;
+    const auto notice = engine::PrepareRun(run.state, run.texts, steps);
+    ASSERT_TRUE(notice.has_value()) << c.type;
+    EXPECT_EQ(notice->text, c.text) << c.type;
+  }
+  // Acceptor 1's concentration is read before its energy is checked; donor 1's only after.
+  RecordingSteps steps;
+  Chosen above(4);
+  above.state.ConditionType = 7;
+  above.texts.impurities.na1 = "x";
+  EXPECT_THROW(engine::PrepareRun(above.state, above.texts, steps), engine::ConversionError);
+  Chosen below(4);
+  below.state.ConditionType = 0;
+  below.texts.impurities.ed1 = "-1";
+  below.texts.impurities.nd1 = "x";
+  const auto notice = engine::PrepareRun(below.state, below.texts, steps);
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_EQ(notice->text, "△ＥＤ１は０以上の値です");
+}
+
 TEST(PrepareRun, AcceptsZeroEnergiesEqualTemperaturesAndNegativeConcentrations) {
   Chosen run(2);
   run.texts.tstart = run.texts.tend = "300";

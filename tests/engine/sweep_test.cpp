@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,54 +13,12 @@
 #include "engine/number_text.h"
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
+#include "support/recording_sink.h"
+#include "support/test_data.h"
 
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& name) {
-  std::ifstream in(std::string(CALC_TEST_DATA) + "/" + name);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Records what the sweep hands out, with the pass count of each solve.
-class RecordingSink : public engine::ISweepSink {
- public:
-  explicit RecordingSink(const engine::CalcState& state) : state_(state) {}
-  void AppendResultRow(std::string_view row) override {
-    rows.emplace_back(row);
-    passes.push_back(state_.Iteration);
-  }
-  void PlotPoint(double x, double nt, double pt, double ef) override {
-    points.push_back({x, nt, pt, ef});
-  }
-  void ShowJudgement(bool electrons) override { judgements.push_back(electrons); }
-  void NotifyCompletion() override {
-    ++completions;
-    runCountAtCompletion = state_.RunCount;
-  }
-
-  struct Point {
-    double x, nt, pt, ef;
-  };
-  std::vector<std::string> rows;
-  std::vector<double> passes;
-  std::vector<Point> points;
-  std::vector<bool> judgements;
-  int completions = 0;
-  int runCountAtCompletion = -1;
-
- private:
-  const engine::CalcState& state_;
-};
-
-class NoSteps : public engine::IRunSteps {
- public:
-  void HideNotices() override {}
-  void ShowRichPane() override {}
-};
+using test_support::RecordingSink;
 
 engine::RunTexts DefaultTexts(std::string from = "10", std::string to = "700") {
   return {std::move(from), std::move(to), engine::StartupTexts()};
@@ -69,7 +26,7 @@ engine::RunTexts DefaultTexts(std::string from = "10", std::string to = "700") {
 
 // A run as the Run command makes it, right after start.
 void RunAsAfterStart(engine::CalcState& state, const engine::RunTexts& texts, RecordingSink& sink) {
-  NoSteps steps;
+  engine::NoWindowSteps steps;
   ASSERT_FALSE(engine::PrepareRun(state, texts, steps).has_value());
   engine::RunSweep(state, sink);
 }
@@ -79,7 +36,7 @@ TEST(DefaultSweep, RowsMatchTheReferenceByteForByte) {
   RecordingSink sink(state);
   RunAsAfterStart(state, DefaultTexts(), sink);
 
-  const auto reference = ReadLines("default_run_rows.txt");
+  const auto reference = test_support::TestDataLines("default_run_rows.txt");
   ASSERT_EQ(reference.size(), 6902u);  // header and 6901 rows
   ASSERT_EQ(sink.rows.size(), 6901u);
   for (std::size_t i = 0; i < sink.rows.size(); ++i) {
@@ -107,7 +64,7 @@ TEST(DefaultSweep, PassCountsMatchTheReference) {
   RecordingSink sink(state);
   RunAsAfterStart(state, DefaultTexts(), sink);
 
-  const auto reference = ReadLines("default_run_passes.txt");
+  const auto reference = test_support::TestDataLines("default_run_passes.txt");
   ASSERT_EQ(reference.size(), sink.passes.size());
   int capped = 0;
   for (std::size_t i = 0; i < reference.size(); ++i) {
@@ -140,7 +97,7 @@ TEST(DefaultSweep, PointsJudgementCompletionAndRunCount) {
 
 TEST(DefaultSweep, WorkedExamplesOfTheSolver) {
   engine::CalcState state;
-  NoSteps steps;
+  engine::NoWindowSteps steps;
   ASSERT_FALSE(engine::PrepareRun(state, DefaultTexts(), steps).has_value());
 
   state.Temp = 10;
@@ -243,7 +200,7 @@ TEST(Sweep, AnAcceptorExponentialJustBelowTheRangeOverflowsWhenScaled) {
   engine::RunTexts texts = DefaultTexts();
   texts.impurities = engine::PresetTexts(engine::AcceptorOnly);
   texts.impurities.ea1 = "680000";
-  NoSteps steps;
+  engine::NoWindowSteps steps;
   ASSERT_FALSE(engine::PrepareRun(state, texts, steps).has_value());
   try {
     engine::RunSweep(state, sink);
@@ -260,7 +217,7 @@ TEST(Sweep, AnAcceptorExponentialJustBelowTheRangeOverflowsWhenScaled) {
 
 TEST(Sweep, ZeroTemperatureIsADivisionByZero) {
   engine::CalcState state;
-  NoSteps steps;
+  engine::NoWindowSteps steps;
   ASSERT_FALSE(engine::PrepareRun(state, DefaultTexts(), steps).has_value());
   state.Temp = 0;
   try {

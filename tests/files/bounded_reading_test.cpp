@@ -13,7 +13,7 @@
 #include "files/file_error.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
-#include "test_data.h"
+#include "support/file_fixtures.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ class EndlessDevice : public QIODevice {
 constexpr qint64 kReadAhead = 16 * 1024;
 
 TEST(BoundedReading, EndlessStreamsAreReadOrRefusedWithinTheirLayout) {
-  const QByteArray resultFile = files_test::DefaultRunResultFile({files_test::StartupBlock()});
-  const QByteArray parameterFile = files_test::TestData("acceptor_only.ke9");
+  const QByteArray resultFile = test_support::DefaultRunResultFile({test_support::StartupBlock()});
+  const QByteArray parameterFile = test_support::TestData("acceptor_only.ke9");
   const qint64 resultLimit = files::ResultFileReadLimit(files::ResultFileScope::RowsAndParameters);
   const auto readResult = [](QIODevice& d) { files::ParseResultFile(d, kName); };
   const auto readParameters = [](QIODevice& d) { files::ParseParameterFile(d, kName); };
@@ -115,7 +115,7 @@ TEST(BoundedReading, EndlessStreamsAreReadOrRefusedWithinTheirLayout) {
 }
 
 TEST(BoundedReading, StreamReadsTheSameValuesAsTheBytes) {
-  const QByteArray bytes = files_test::DefaultRunResultFile({files_test::StartupBlock()});
+  const QByteArray bytes = test_support::DefaultRunResultFile({test_support::StartupBlock()});
   EndlessDevice device(bytes, "\n");
   const files::ResultFile fromStream = files::ParseResultFile(device, kName);
   const files::ResultFile fromBytes = files::ParseResultFile(bytes, kName);
@@ -135,7 +135,7 @@ class FilesOnDisk : public ::testing::Test {
 
 // 200 MB after a default-run file, as a hole in a sparse file: only the layout is read.
 TEST_F(FilesOnDisk, ResultFileFollowedByHundredsOfMegabytesLoads) {
-  const QByteArray bytes = files_test::DefaultRunResultFile({files_test::StartupBlock()});
+  const QByteArray bytes = test_support::DefaultRunResultFile({test_support::StartupBlock()});
   QFile file(Path("run.kek"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
@@ -143,7 +143,7 @@ TEST_F(FilesOnDisk, ResultFileFollowedByHundredsOfMegabytesLoads) {
   file.close();
   const files::ResultFile read = files::ReadResultFile(Path("run.kek"));
   EXPECT_EQ(read.rows.back().Temp, 700.0);
-  EXPECT_EQ(read.parameters.ND1, 1e16);
+  EXPECT_EQ(read.parameters.species[engine::Donor1].concentration, 1e16);
 }
 
 // A FIFO without a writer would block the window on opening, a device would never end.

@@ -8,7 +8,7 @@
 #include "files/file_error.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
-#include "test_data.h"
+#include "support/file_fixtures.h"
 
 namespace {
 
@@ -30,16 +30,16 @@ TEST(MaterialLine, SiliconWritesTheFileOfOldByteForByteOthersAddTheirName) {
   EXPECT_EQ(files::ParameterBlockWithMaterial(AcceptorOnlyIn(engine::Silicon)), block);
   EXPECT_EQ(files::EncodeParameterFile(
                 files::ParameterBlockWithMaterial(AcceptorOnlyIn(engine::Silicon))),
-            files_test::TestData("acceptor_only.ke9"));
+            test_support::TestData("acceptor_only.ke9"));
   EXPECT_EQ(files::ParameterBlockWithMaterial(AcceptorOnlyIn(engine::Germanium)),
             block + QStringList{"Ge"});
   EXPECT_EQ(files::EncodeParameterFile(
                 files::ParameterBlockWithMaterial(AcceptorOnlyIn(engine::GalliumArsenide))),
-            files_test::TestData("acceptor_only.ke9") + "GaAs\r\n");
+            test_support::TestData("acceptor_only.ke9") + "GaAs\r\n");
 }
 
 TEST(MaterialLine, ParameterFileReadsTheLineAfterItsNinthValue) {
-  const QByteArray block = files_test::TestData("acceptor_only.ke9");  // ends "6\r\n"
+  const QByteArray block = test_support::TestData("acceptor_only.ke9");  // ends "6\r\n"
   const struct {
     const char* after;
     engine::MaterialValue material;
@@ -68,7 +68,7 @@ TEST(MaterialLine, ParameterFileReadsTheLineAfterItsNinthValue) {
 }
 
 TEST(MaterialLine, UnknownNameIsRefusedNamingTheLine) {
-  const QByteArray block = files_test::TestData("acceptor_only.ke9");
+  const QByteArray block = test_support::TestData("acceptor_only.ke9");
   for (const char* unknown : {"InP\r\n", "Germanium", "  GaAsP\r\n", "Sample A\r\n"}) {
     SCOPED_TRACE(unknown);
     try {
@@ -85,25 +85,25 @@ TEST(MaterialLine, UnknownNameIsRefusedNamingTheLine) {
 }
 
 TEST(MaterialLine, ResultFileReadsTheLineAfterItsFirstBlock) {
-  const QByteArray startup = files_test::StartupBlock();
+  const QByteArray startup = test_support::StartupBlock();
   const QByteArray second = "0\n0\n0\n0\n45\n1E16\n0\n0\n6";
-  EXPECT_EQ(files::ParseResultFile(files_test::DefaultRunResultFile({startup}), kName)
+  EXPECT_EQ(files::ParseResultFile(test_support::DefaultRunResultFile({startup}), kName)
                 .parameters.Material,
             engine::Silicon);
-  EXPECT_EQ(files::ParseResultFile(files_test::DefaultRunResultFile({startup + "\nGe"}), kName)
+  EXPECT_EQ(files::ParseResultFile(test_support::DefaultRunResultFile({startup + "\nGe"}), kName)
                 .parameters.Material,
             engine::Germanium);
   // Saved twice: each save appends its block and its line.
   const auto twice = files::ParseResultFile(
-      files_test::DefaultRunResultFile({startup + "\nGaAs", second + "\nGaAs"}), kName);
+      test_support::DefaultRunResultFile({startup + "\nGaAs", second + "\nGaAs"}), kName);
   EXPECT_EQ(twice.parameters,
             (ParameterValues{39, 1e16, 0, 0, 0, 0, 0, 0, 1, engine::GalliumArsenide}));
   // Silicon saved twice: the line after the first block is the second block.
-  EXPECT_EQ(files::ParseResultFile(files_test::DefaultRunResultFile({startup, second}), kName)
+  EXPECT_EQ(files::ParseResultFile(test_support::DefaultRunResultFile({startup, second}), kName)
                 .parameters.Material,
             engine::Silicon);
 
-  const QByteArray unknown = files_test::DefaultRunResultFile({startup + "\nInP"});
+  const QByteArray unknown = test_support::DefaultRunResultFile({startup + "\nInP"});
   try {
     files::ParseResultFile(unknown, kName);
     ADD_FAILURE() << "not refused";

@@ -8,7 +8,7 @@
 
 #include "engine/calc_state.h"
 #include "files/file_error.h"
-#include "test_data.h"
+#include "support/file_fixtures.h"
 
 namespace {
 
@@ -44,17 +44,17 @@ TEST(ParameterBlock, LinesFollowTheSpeciesOrderAndGeneralNumberText) {
 
 TEST(ParameterFile, AcceptorOnlySaveWritesTheFixtureBytes) {
   const auto lines = files::ParameterBlock(StateWith({0, 0, 0, 0, 45, 1e16, 0, 0, 6}));
-  EXPECT_EQ(files::EncodeParameterFile(lines), files_test::TestData("acceptor_only.ke9"));
+  EXPECT_EQ(files::EncodeParameterFile(lines), test_support::TestData("acceptor_only.ke9"));
 }
 
 TEST(ParameterFile, ReadsWhatASaveWrote) {
   const ParameterValues values{0, 0, 0, 0, 45, 1e16, 0, 0, 6};
-  EXPECT_EQ(ParseParameterFile(files_test::TestData("acceptor_only.ke9"), kName), values);
+  EXPECT_EQ(ParseParameterFile(test_support::TestData("acceptor_only.ke9"), kName), values);
 }
 
 TEST(ParameterFile, HandWrittenFileWithSpacesTrailingTextAndExtraLinesLoads) {
   const ParameterValues values{39, 1e16, 0, 0, 0, 0, 0, 0, 1};
-  EXPECT_EQ(ParseParameterFile(files_test::TestData("hand_written.ke9"), kName), values);
+  EXPECT_EQ(ParseParameterFile(test_support::TestData("hand_written.ke9"), kName), values);
 }
 
 TEST(ParameterFile, ConditionTypeIsReadAsAnUnsignedInteger) {
@@ -96,13 +96,13 @@ TEST(ParameterFile, NumbersReadAsTheCorrectlyRoundedDouble) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    EXPECT_EQ(ParseParameterFile(WithFirstLine(c.text), kName).DeltaED1, c.value);
+    EXPECT_EQ(ParseParameterFile(WithFirstLine(c.text), kName).species[0].energy, c.value);
   }
 }
 
 TEST(ParameterFile, RestOfLineFitsInTheBufferUpTo49Characters) {
   const QByteArray rest49 = " " + QByteArray(48, 'x');
-  EXPECT_EQ(ParseParameterFile(WithFirstLine("39" + rest49), kName).DeltaED1, 39);
+  EXPECT_EQ(ParseParameterFile(WithFirstLine("39" + rest49), kName).species[0].energy, 39);
 }
 
 // Only numbers are interpreted, and they are ASCII: bytes that are not Shift-JIS may stand

@@ -10,7 +10,8 @@
 #include "engine/calc_state.h"
 #include "engine/sweep.h"
 #include "files/file_error.h"
-#include "test_data.h"
+#include "support/file_fixtures.h"
+#include "support/recording_sink.h"
 
 namespace {
 
@@ -23,24 +24,11 @@ using Kind = MalformedFileError::Kind;
 const QString kName = QStringLiteral("run.kek");
 const ParameterValues kStartup{39, 1e16, 0, 0, 0, 0, 0, 0, 1};
 
-struct RecordingSink : engine::ISweepSink {
-  std::vector<std::string> rows;
-  std::vector<std::array<double, 4>> points;
-  std::vector<bool> judgements;
-  int completions = 0;
-  void AppendResultRow(std::string_view row) override { rows.emplace_back(row); }
-  void PlotPoint(double x, double nt, double pt, double ef) override {
-    points.push_back({x, nt, pt, ef});
-  }
-  void ShowJudgement(bool electrons) override { judgements.push_back(electrons); }
-  void NotifyCompletion() override { ++completions; }
-};
-
 // A result file of a header, the given row lines and the start-up block.
 QByteArray FileWithRows(const QList<QByteArray>& rows) {
   QList<QByteArray> lines{"header"};
   lines += rows;
-  lines += files_test::StartupBlock().split('\n');
+  lines += test_support::StartupBlock().split('\n');
   return lines.join("\r\n");
 }
 
@@ -53,7 +41,7 @@ QList<QByteArray> SimpleRows() {
 
 TEST(ResultFile, DefaultRunFileReads6900RowsAndTheBlock) {
   const auto file =
-      ParseResultFile(files_test::DefaultRunResultFile({files_test::StartupBlock()}), kName);
+      ParseResultFile(test_support::DefaultRunResultFile({test_support::StartupBlock()}), kName);
   ASSERT_EQ(file.rows.size(), 6900u);
   EXPECT_EQ(file.rows.front().Temp, 10.1);
   EXPECT_EQ(file.rows.front().Nt, 5571550565734.68);
@@ -66,21 +54,21 @@ TEST(ResultFile, DefaultRunFileReads6900RowsAndTheBlock) {
 
 TEST(ResultFile, ReplayGivesTheReferenceRowsFrom10_1KAndTheJudgement) {
   const auto file =
-      ParseResultFile(files_test::DefaultRunResultFile({files_test::StartupBlock()}), kName);
+      ParseResultFile(test_support::DefaultRunResultFile({test_support::StartupBlock()}), kName);
   engine::CalcState state;
-  RecordingSink sink;
+  test_support::RecordingSink sink;
   files::ReplayResultRows(file.rows, state, sink);
 
-  const QStringList reference = files_test::ReferenceRows();
+  const QStringList reference = test_support::ReferenceRows();
   ASSERT_EQ(sink.rows.size(), 6900u);
   for (size_t i = 0; i < sink.rows.size(); ++i) {
     ASSERT_EQ(QString::fromStdString(sink.rows[i]), reference[static_cast<qsizetype>(i) + 1])
         << "row " << i;
   }
   ASSERT_EQ(sink.points.size(), 6900u);
-  EXPECT_EQ(sink.points.front()[0], static_cast<double>(1000.0L / 10.1L));
-  EXPECT_EQ(sink.points.back()[0], static_cast<double>(1000.0L / 700.0L));
-  EXPECT_EQ(sink.points.back()[1], 2.15753629423922e22);
+  EXPECT_EQ(sink.points.front().x, static_cast<double>(1000.0L / 10.1L));
+  EXPECT_EQ(sink.points.back().x, static_cast<double>(1000.0L / 700.0L));
+  EXPECT_EQ(sink.points.back().nt, 2.15753629423922e22);
   EXPECT_EQ(sink.judgements, std::vector<bool>{true});
   EXPECT_EQ(sink.completions, 0);
   EXPECT_EQ(state.Iteration, 6901);
@@ -91,12 +79,12 @@ TEST(ResultFile, ReplayGivesTheReferenceRowsFrom10_1KAndTheJudgement) {
 TEST(ResultFile, TwoSavesGiveTwoBlocksAndTheFirstIsRead) {
   const QByteArray second = "0\n0\n0\n0\n45\n1E16\n0\n0\n6";
   const auto file = ParseResultFile(
-      files_test::DefaultRunResultFile({files_test::StartupBlock(), second}), kName);
+      test_support::DefaultRunResultFile({test_support::StartupBlock(), second}), kName);
   EXPECT_EQ(file.parameters, kStartup);
 }
 
 TEST(ResultFile, RowsOnlyReadsNoBlock) {
-  const auto bytes = files_test::DefaultRunResultFile({});
+  const auto bytes = test_support::DefaultRunResultFile({});
   const auto file = ParseResultFile(bytes, kName, ResultFileScope::RowsOnly);
   EXPECT_EQ(file.rows.size(), 6900u);
   EXPECT_EQ(file.parameters, ParameterValues{});
@@ -121,7 +109,7 @@ TEST(ResultFile, SpacesBeforeNumbersAndTextAfterThemAreRead) {
 // bytes and text after the numbers in no code page at all leave the file readable.
 TEST(ResultFile, TextTheRuleThrowsAwayNeedNotBeShiftJis) {
   QList<QByteArray> lines{engine::kResultHeaderLine, "\x81\xff\xfe\x80"};
-  lines += files_test::DefaultRunResultFile({files_test::StartupBlock()}).split('\n').mid(2);
+  lines += test_support::DefaultRunResultFile({test_support::StartupBlock()}).split('\n').mid(2);
   lines[2].insert(lines[2].size() - 1, " \x81");                // after the 10.1 K row
   lines[6901].insert(lines[6901].size() - 1, " \xe2\x84\x83");  // after the 700.0 K row
   lines[6903] = "1E16 cm\xe2\x81\xbb\xc2\xb3\r";
@@ -160,13 +148,14 @@ TEST(ResultFile, MalformedFilesAreRefusedNamingFileAndLine) {
   shortFile += SimpleRows().mid(0, 6000);
   const Case cases[] = {
       {"empty", "", Kind::UnexpectedEnd, 0},
-      {"header only", files_test::TestData("result_header_line.sjis"), Kind::UnexpectedEnd, 1},
+      {"header only", test_support::TestData("result_header_line.sjis"), Kind::UnexpectedEnd, 1},
       {"6000 rows", shortFile.join("\r\n"), Kind::UnexpectedEnd, 6001},
-      {"block cut short", files_test::DefaultRunResultFile({"39\n1E16\n0"}), Kind::UnexpectedEnd,
+      {"block cut short", test_support::DefaultRunResultFile({"39\n1E16\n0"}), Kind::UnexpectedEnd,
        6905},
       {"text for a density", FileWithRows(withText), Kind::NotANumber, 101},
-      {"text for a block value", files_test::DefaultRunResultFile({"39\nND1\n0\n0\n0\n0\n0\n0\n1"}),
-       Kind::NotANumber, 6904},
+      {"text for a block value",
+       test_support::DefaultRunResultFile({"39\nND1\n0\n0\n0\n0\n0\n0\n1"}), Kind::NotANumber,
+       6904},
       {"row at 0 K", FileWithRows(zeroTemp), Kind::ZeroTemperature, 5001},
       {"row at 1e-320 K", FileWithRows(tinyTemp), Kind::TemperatureTooSmall, 8},
       {"first row of 500 characters", FileWithRows(longFirstRow), Kind::LineTooLong, 2},

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sweep.h"
-#include "test_data.h"
+#include "support/file_fixtures.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(RichText, HeaderLineReadsBackAsItsShiftJisBytes) {
       bytes += body[at].toLatin1();
     }
   }
-  EXPECT_EQ(bytes, files_test::TestData("result_header_line.sjis"));
+  EXPECT_EQ(bytes, test_support::TestData("result_header_line.sjis"));
 }
 
 TEST(RichText, SpecialCharactersAreEscaped) {

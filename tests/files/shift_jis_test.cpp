@@ -5,7 +5,7 @@
 
 #include "engine/sweep.h"
 #include "files/file_error.h"
-#include "test_data.h"
+#include "support/file_fixtures.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using files::UnencodableTextError;
 
 TEST(ShiftJis, HeaderLineEncodesToTheFixtureBytesAndBack) {
   const QString header = QString::fromUtf8(engine::kResultHeaderLine);
-  const QByteArray fixture = files_test::TestData("result_header_line.sjis");
+  const QByteArray fixture = test_support::TestData("result_header_line.sjis");
   EXPECT_EQ(EncodeShiftJis(header), fixture);
   EXPECT_EQ(EncodeShiftJis(header).size(), 65);
   EXPECT_EQ(DecodeShiftJis(fixture), header);

@@ -11,14 +11,14 @@
 #include <functional>
 
 #include "engine/sweep.h"
-#include "file_size_limit.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
 #include "files/rich_text.h"
-#include "test_data.h"
+#include "support/file_fixtures.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ class Writing : public ::testing::Test {
 
 TEST_F(Writing, MemoPaneIsWrittenAsShiftJisLinesJoinedByCrLf) {
   files::WritePaneText(Path("run.kek"), kShortRun);
-  EXPECT_EQ(ReadAll(Path("run.kek")), files_test::TestData("short_run.kek"));
+  EXPECT_EQ(ReadAll(Path("run.kek")), test_support::TestData("short_run.kek"));
 }
 
 TEST_F(Writing, DefaultRunWritesTheBytesItWasReadFrom) {
-  const QByteArray bytes = files_test::DefaultRunResultFile({files_test::StartupBlock()});
+  const QByteArray bytes = test_support::DefaultRunResultFile({test_support::StartupBlock()});
   QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
   lines[0] = QString::fromUtf8(engine::kResultHeaderLine);
   EXPECT_EQ(lines.size(), 6911);
@@ -68,13 +68,13 @@ TEST_F(Writing, DefaultRunWritesTheBytesItWasReadFrom) {
 
 TEST_F(Writing, ParameterFileEndsEveryLineWithCrLf) {
   files::WriteParameterFile(Path("p.ke9"), {"0", "0", "0", "0", "45", "1E16", "0", "0", "6"});
-  EXPECT_EQ(ReadAll(Path("p.ke9")), files_test::TestData("acceptor_only.ke9"));
+  EXPECT_EQ(ReadAll(Path("p.ke9")), test_support::TestData("acceptor_only.ke9"));
 }
 
 TEST_F(Writing, SaveReplacesAnExistingFile) {
   WriteOld(Path("run.kek"));
   files::WritePaneText(Path("run.kek"), kShortRun);
-  EXPECT_EQ(ReadAll(Path("run.kek")), files_test::TestData("short_run.kek"));
+  EXPECT_EQ(ReadAll(Path("run.kek")), test_support::TestData("short_run.kek"));
   ExpectOnlyFiles({"run.kek"});
 }
 
@@ -136,7 +136,7 @@ TEST_F(Writing, FailedWriteKeepsThePreviousFileAndNamesTheCause) {
     WriteOld(path);
     QString message;
     {
-      const files_test::FileSizeLimit limit(64);
+      const test_support::FileSizeLimit limit(64);
       try {
         w.write();
       } catch (const files::FileWriteError& e) {
@@ -158,7 +158,7 @@ TEST_F(Writing, AWritableFolderIsNeverWrittenInPlace) {
   WriteOld(Path("run.kek"));
   ASSERT_EQ(::link(QFile::encodeName(Path("run.kek")), QFile::encodeName(Path("link.kek"))), 0);
   files::WritePaneText(Path("run.kek"), kShortRun);
-  EXPECT_EQ(ReadAll(Path("run.kek")), files_test::TestData("short_run.kek"));
+  EXPECT_EQ(ReadAll(Path("run.kek")), test_support::TestData("short_run.kek"));
   EXPECT_EQ(ReadAll(Path("link.kek")), "old\r\n");
 }
 
@@ -221,7 +221,7 @@ TEST_F(Writing, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
   EXPECT_EQ(ReadAll(path), "short");
 
   EXPECT_EQ(RunUnprivileged([&] {
-              const files_test::FileSizeLimit limit(64);
+              const test_support::FileSizeLimit limit(64);
               return Save(path, longer);
             }),
             kWriteError);

@@ -8,9 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "csv_rows.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
+#include "support/csv_rows.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::size_t CountLines(const std::string& text) {
 TEST(CarrierSweep, DefaultRunPrintsTheReferenceRows) {
   const Outcome o = Sweep("");
   EXPECT_EQ(o.exitCode, 0);
-  EXPECT_EQ(o.out, ReadText(std::string(CALC_TEST_DATA) + "/default_run_rows.txt"));
+  EXPECT_EQ(o.out, test_support::ReadTestData("default_run_rows.txt"));
   EXPECT_EQ(o.err, "電子 n型\n");
 }
 
@@ -95,7 +96,7 @@ TEST(CarrierSweep, ResultFileOpensAsTheWindowSavedIt) {
 
 TEST(CarrierSweep, ParameterFileRecomputesAsTheLoad) {
   // Acceptor-only values: the same rows as the acceptor-only preset.
-  const std::string ke9 = std::string(CALC_TEST_DATA) + "/acceptor_only.ke9";
+  const std::string ke9 = test_support::TestDataPath("acceptor_only.ke9");
   const Outcome fromFile = Sweep("'" + ke9 + "'");
   const Outcome fromPreset = Sweep("--type 6");
   ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
@@ -105,7 +106,7 @@ TEST(CarrierSweep, ParameterFileRecomputesAsTheLoad) {
 
 TEST(CarrierSweep, MaterialComesFromTheOptionOrTheParameterFileAndGoesToTheResultFile) {
   const Outcome silicon = Sweep("--material si");
-  EXPECT_EQ(silicon.out, ReadText(std::string(CALC_TEST_DATA) + "/default_run_rows.txt"));
+  EXPECT_EQ(silicon.out, test_support::ReadTestData("default_run_rows.txt"));
   const Outcome germanium = Sweep("--material GE");
   ASSERT_EQ(germanium.exitCode, 0) << germanium.err;
   EXPECT_EQ(CountLines(germanium.out), 6902u);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace {
 

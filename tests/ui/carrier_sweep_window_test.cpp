@@ -7,8 +7,9 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include "support/test_data.h"
+#include "support/window_fixture.h"
 #include "ui/file_commands.h"
-#include "window_fixture.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(CarrierSweepWindowTest, AResultFileFromTheCommandLineLoadsWithItsRows) {
 }
 
 TEST_F(CarrierSweepWindowTest, AParameterFileRecomputesTheRowsTheCommandLinePrints) {
-  const QString ke9 = QStringLiteral(CALC_TEST_DATA "/hand_written.ke9");
+  const QString ke9 = QString::fromStdString(test_support::TestDataPath("hand_written.ke9"));
   const QStringList printed = SweepRows({ke9});
 
   Show();

@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "../files/file_size_limit.h"
+#include "support/file_size_limit.h"
+#include "support/window_fixture.h"
 #include "ui/charts.h"
-#include "window_fixture.h"
 
 namespace {
 
@@ -391,7 +391,7 @@ TEST_F(ChartExplorerTest, RefusedOrCancelledExportLeavesNoFileBehind) {
     platform.ClearLog();
     platform.Answer(path);
     {
-      const files_test::FileSizeLimit limit(16);
+      const test_support::FileSizeLimit limit(16);
       Trigger(chart, QString::fromUtf8(action));
     }
     ASSERT_EQ(platform.Boxes().size(), 1u);

@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "csv_rows.h"
+#include "support/csv_rows.h"
+#include "support/test_data.h"
+#include "support/window_fixture.h"
 #include "ui/axis_format.h"
 #include "ui/chart_explorer.h"
 #include "ui/chart_overlay.h"
 #include "ui/chart_window.h"
 #include "ui/charts.h"
-#include "window_fixture.h"
 
 namespace {
 
@@ -293,8 +294,7 @@ TEST_F(ComparisonTest, CsvOfADefaultRunHoldsItsRowsAndKeptRunsFollowInColumnGrou
   EXPECT_TRUE(platform.Dialogs()[0].setup.overwritePrompt);
   const std::string csv = ReadFile(Path("run.csv"));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6902);
-  csv_rows::ExpectCsvHoldsTheRows(csv,
-                                  ReadFile(QStringLiteral(CALC_TEST_DATA "/default_run_rows.txt")));
+  csv_rows::ExpectCsvHoldsTheRows(csv, test_support::ReadTestData("default_run_rows.txt"));
 
   Trigger("KeepRun");
   c.Button5->click();

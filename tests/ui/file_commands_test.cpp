@@ -19,9 +19,10 @@
 #include <tuple>
 #include <vector>
 
-#include "../files/file_size_limit.h"
 #include "files/parameter_file.h"
-#include "window_fixture.h"
+#include "support/file_fixtures.h"
+#include "support/file_size_limit.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ using platform::CancelledDialog;
 using platform::MessageButtons;
 using platform::MessageResult;
 using platform::OsVersion;
-
-QByteArray Fixture(const char* name) {
-  QFile file(QStringLiteral(CALC_TEST_DATA "/") + QString::fromUtf8(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return file.readAll();
-}
 
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
@@ -47,23 +42,11 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-// The 6901 reference rows of the default run, 10.0 K to 700.0 K.
-QList<QByteArray> ReferenceRows() {
-  QList<QByteArray> lines = Fixture("default_run_rows.txt").split('\n');
-  lines.removeFirst();  // its header line is UTF-8
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-// The memo pane of a default run as Shift-JIS bytes, with the given block lines after it.
-QByteArray DefaultRunFile(const QList<QByteArray>& blockLines) {
-  QList<QByteArray> lines = ReferenceRows();
-  lines.prepend(Fixture("result_header_line.sjis"));
-  lines.append(blockLines);
-  return lines.join("\r\n");
-}
-
-const QList<QByteArray> kStartupBlock = {"39", "1E16", "0", "0", "0", "0", "0", "0", "1"};
+using test_support::DefaultRunResultFile;
+using test_support::FreshWindow;
+using test_support::ReferenceRows;
+using test_support::StartupBlock;
+using test_support::TestData;
 
 QStringList Lines(const QTextDocument& pane) { return ui::PaneLines(pane); }
 
@@ -131,25 +114,12 @@ class FileCommandsTest : public WindowTest {
   QTemporaryDir dir;
 };
 
-// A fresh window on its own platform: the state right after start.
-struct FreshWindow {
-  FreshWindow()
-      : platform([](const std::string& what) { ADD_FAILURE() << "unexpected dialog: " << what; }),
-        form(platform),
-        c(form.Controls()) {
-    form.show();
-  }
-  platform::ScriptedPlatform platform;
-  ui::TForm1 form;
-  Ui::Form1& c;
-};
-
 TEST_F(FileCommandsTest, SavingADefaultRunInTheMemoPaneWritesTheRowsAndTheStartupBlock) {
   DefaultRunInMemoPane();
   platform.Answer(Path("run.kek"));
   c.NT1->trigger();
 
-  EXPECT_EQ(FileBytes(Path("run.kek")), DefaultRunFile(kStartupBlock));
+  EXPECT_EQ(FileBytes(Path("run.kek")), DefaultRunResultFile({StartupBlock()}));
   ASSERT_EQ(platform.Dialogs().size(), 1u);
   const auto& setup = platform.Dialogs()[0].setup;
   EXPECT_EQ(Utf8(setup.filter), "実行結果ファイル(*.kek)|*.kek");
@@ -163,15 +133,14 @@ TEST_F(FileCommandsTest, SavingADefaultRunInTheMemoPaneWritesTheRowsAndTheStartu
 }
 
 TEST_F(FileCommandsTest, LoadingRightAfterStartAppendsTheStoredRowsAndRestoresTheInputs) {
-  WriteBytes(Path("run.kek"), DefaultRunFile(kStartupBlock));
+  WriteBytes(Path("run.kek"), DefaultRunResultFile({StartupBlock()}));
   FreshWindow w;
+  w.Show();
   w.platform.Answer(Path("run.kek"));
   w.c.NT2->trigger();
   w.form.Results().Flush();
 
-  QStringList expected;
-  for (const QByteArray& row : ReferenceRows().mid(1)) expected.append(QString::fromLatin1(row));
-  EXPECT_EQ(Lines(*w.c.Memo1->document()), expected);  // 10.1 K to 700.0 K, no header
+  EXPECT_EQ(Lines(*w.c.Memo1->document()), ReferenceRows().mid(1));  // 10.1 K to 700.0 K
   for (const QCPGraph* series : w.form.Results().Series()) EXPECT_EQ(series->data()->size(), 6900);
   EXPECT_EQ(Utf8(w.c.Edit5->text()), "電子");
   EXPECT_EQ(Utf8(w.c.Edit8->text()), "n型");
@@ -190,9 +159,10 @@ TEST_F(FileCommandsTest, LoadingRightAfterStartAppendsTheStoredRowsAndRestoresTh
 }
 
 TEST_F(FileCommandsTest, LoadingAfterARunAppendsToWhatThePanesAndChartsHold) {
-  WriteBytes(Path("run.kek"), DefaultRunFile(kStartupBlock));
+  WriteBytes(Path("run.kek"), DefaultRunResultFile({StartupBlock()}));
   for (const bool memoRun : {true, false}) {
     FreshWindow w;
+    w.Show();
     if (memoRun) w.c.RadioButton8->setChecked(true);
     w.c.Button1->click();  // without the NT choice the run fills the rich pane
     w.platform.Answer(Path("run.kek"));
@@ -201,7 +171,7 @@ TEST_F(FileCommandsTest, LoadingAfterARunAppendsToWhatThePanesAndChartsHold) {
     const QStringList memo = Lines(*w.c.Memo1->document());
     ASSERT_EQ(memo.size(), memoRun ? 1 + 6901 + 6900 : 1 + 6900) << memoRun;
     EXPECT_EQ(memo.front(), ui::kResultHeaderLine);
-    EXPECT_EQ(memo[memoRun ? 6902 : 1], QString::fromLatin1(ReferenceRows()[1]));
+    EXPECT_EQ(memo[memoRun ? 6902 : 1], ReferenceRows()[1]);
     EXPECT_FALSE(w.c.Memo1->isHidden());
     EXPECT_EQ(w.form.Results().Series()[4]->data()->size(), 6901 + 6900);
   }
@@ -217,10 +187,11 @@ TEST_F(FileCommandsTest, TwoSavesGiveTwoBlocksAndTheLoadReadsTheFirst) {
   ASSERT_EQ(platform.Dialogs().size(), 2u);
   EXPECT_EQ(platform.Dialogs()[1].setup.fileName, Path("once.kek"));
 
-  const QList<QByteArray> second = {"40", "1E16", "0", "0", "0", "0", "0", "0", "1"};
-  EXPECT_EQ(FileBytes(Path("twice.kek")), DefaultRunFile(kStartupBlock + second));
+  const QByteArray second = "40\n1E16\n0\n0\n0\n0\n0\n0\n1";
+  EXPECT_EQ(FileBytes(Path("twice.kek")), DefaultRunResultFile({StartupBlock(), second}));
 
   FreshWindow w;
+  w.Show();
   w.platform.Answer(Path("twice.kek"));
   w.c.NT2->trigger();
   EXPECT_EQ(Utf8(w.c.Edit1->text()), "39");
@@ -229,9 +200,10 @@ TEST_F(FileCommandsTest, TwoSavesGiveTwoBlocksAndTheLoadReadsTheFirst) {
 
 TEST_F(FileCommandsTest, HandWrittenFilesWithSpacesAndTrailingTextLoad) {
   // Result file: blanks before the numbers and a few characters after them on every line.
-  QList<QByteArray> lines = ReferenceRows();
-  for (QByteArray& row : lines) row = "  " + row.replace(' ', "   ") + " K";
-  lines.prepend(Fixture("result_header_line.sjis"));
+  QList<QByteArray> lines;
+  for (const QString& row : ReferenceRows())
+    lines.append("  " + row.toLatin1().replace(' ', "   ") + " K");
+  lines.prepend(TestData("result_header_line.sjis"));
   lines += {" 39 meV", "\t1e16 cm-3", "0", "0", "45 x", "0", "0", "0", "  1 ドナー"};
   QByteArray kek = lines.join("\r\n");
   kek.replace("ドナー", "\x83\x68\x83\x69\x81\x5b");  // the same word in Shift-JIS
@@ -241,13 +213,13 @@ TEST_F(FileCommandsTest, HandWrittenFilesWithSpacesAndTrailingTextLoad) {
   form.Results().Flush();
   const QStringList memo = Lines(*c.Memo1->document());
   ASSERT_EQ(memo.size(), 6900);
-  EXPECT_EQ(memo.front(), QString::fromLatin1(ReferenceRows()[1]));
-  EXPECT_EQ(memo.back(), QString::fromLatin1(ReferenceRows().back()));
+  EXPECT_EQ(memo.front(), ReferenceRows()[1]);
+  EXPECT_EQ(memo.back(), ReferenceRows().back());
   EXPECT_EQ(Utf8(c.Edit1->text()), "39");
   EXPECT_EQ(Utf8(c.Edit2->text()), "設定なし");  // an energy without its concentration
 
   // Parameter file: the fixture with comments, tabs, blank lines and extra lines.
-  WriteBytes(Path("hand.ke9"), Fixture("hand_written.ke9"));
+  WriteBytes(Path("hand.ke9"), TestData("hand_written.ke9"));
   platform.Answer(Path("hand.ke9"));
   c.N982->trigger();
   EXPECT_EQ(form.State().ConditionType, engine::DonorOnly);
@@ -260,7 +232,7 @@ TEST_F(FileCommandsTest, AcceptorOnlyParameterFileSavesAndLoadsWithRecomputation
   c.RadioButton2->setChecked(true);  // "アクセプタ1個の時", no run
   platform.Answer(Path("acceptor.ke9"));
   c.N981->trigger();
-  EXPECT_EQ(FileBytes(Path("acceptor.ke9")), Fixture("acceptor_only.ke9"));
+  EXPECT_EQ(FileBytes(Path("acceptor.ke9")), TestData("acceptor_only.ke9"));
   ASSERT_EQ(platform.Dialogs().size(), 1u);
   EXPECT_EQ(Utf8(platform.Dialogs()[0].setup.filter), "98系用結果ファイル(*.ke9）|*.ke9");
   EXPECT_TRUE(platform.Dialogs()[0].setup.overwritePrompt);
@@ -269,6 +241,7 @@ TEST_F(FileCommandsTest, AcceptorOnlyParameterFileSavesAndLoadsWithRecomputation
             QStringLiteral("0,0,0,0,45,1E16,0,0,6"));
 
   FreshWindow w;
+  w.Show();
   w.platform.Answer(Path("acceptor.ke9"));
   w.c.N982->trigger();
   w.form.Results().Flush();
@@ -313,7 +286,7 @@ TEST_F(FileCommandsTest, ParameterFileOfAnUnknownTypeChangesNoButtonAndBlocksThe
 // Each malformed file is refused whole: one error box naming the file and its line, and the
 // window as it was, results, inputs and state alike.
 TEST_F(FileCommandsTest, MalformedFilesAreRefusedBeforeAnythingChanges) {
-  const QByteArray good = DefaultRunFile(kStartupBlock);
+  const QByteArray good = DefaultRunResultFile({StartupBlock()});
   QList<QByteArray> withText = good.split('\n');
   withText[4] = "10.3 1.1 abc 0\r";
   QList<QByteArray> zeroRow = good.split('\n');
@@ -325,7 +298,7 @@ TEST_F(FileCommandsTest, MalformedFilesAreRefusedBeforeAnythingChanges) {
   };
   const Case cases[] = {
       {"short.kek", good.left(good.indexOf("10.5 ")), "行で終わって"},
-      {"no-block.kek", DefaultRunFile({"39", "1E16"}), "行で終わって"},
+      {"no-block.kek", DefaultRunResultFile({"39\n1E16"}), "行で終わって"},
       {"text.kek", withText.join('\n'), "5 行目"},
       {"zero.kek", zeroRow.join('\n'), "6901 行目"},
       {"long.kek", QByteArray(600, 'x') + "\r\n" + good, "1 行目"},
@@ -408,7 +381,7 @@ TEST_F(FileCommandsTest, CancelledDialogsWriteNothingAndStillReportCompletion) {
 }
 
 TEST_F(FileCommandsTest, AFileThatCannotBeOpenedAsksRetryOrCancel) {
-  WriteBytes(Path("run.kek"), DefaultRunFile(kStartupBlock));
+  WriteBytes(Path("run.kek"), DefaultRunResultFile({StartupBlock()}));
   platform.Answer(Path("missing.kek"));
   platform.Answer(MessageResult::Retry);
   platform.Answer(Path("run.kek"));
@@ -433,7 +406,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeOpenedAsksRetryOrCancel) {
 }
 
 TEST_F(FileCommandsTest, ResultFileLoadFollowsTheOperatingSystemFamily) {
-  WriteBytes(Path("run.kek"), DefaultRunFile(kStartupBlock));
+  WriteBytes(Path("run.kek"), DefaultRunResultFile({StartupBlock()}));
   struct Case {
     OsVersion os;
     bool refused;
@@ -447,6 +420,7 @@ TEST_F(FileCommandsTest, ResultFileLoadFollowsTheOperatingSystemFamily) {
   };
   for (const Case& k : cases) {
     FreshWindow w;
+    w.Show();
     w.platform.SetOsVersion(k.os);
     if (!k.refused) w.platform.Answer(Path("run.kek"));
     w.c.NT2->trigger();
@@ -466,7 +440,7 @@ TEST_F(FileCommandsTest, ResultFileLoadFollowsTheOperatingSystemFamily) {
 }
 
 TEST_F(FileCommandsTest, ParameterFileLoadChoosesThePaneByOperatingSystemFamily) {
-  WriteBytes(Path("acceptor.ke9"), Fixture("acceptor_only.ke9"));
+  WriteBytes(Path("acceptor.ke9"), TestData("acceptor_only.ke9"));
   struct Case {
     OsVersion os;
     int paneMode;  // afterwards; -1: refused
@@ -478,6 +452,7 @@ TEST_F(FileCommandsTest, ParameterFileLoadChoosesThePaneByOperatingSystemFamily)
                         {{false, 0}, engine::PaneNone}};
   for (const Case& k : cases) {
     FreshWindow w;
+    w.Show();
     w.c.Memo1->setPlainText(QStringLiteral("old rows"));
     w.platform.SetOsVersion(k.os);
     if (k.paneMode >= 0) w.platform.Answer(Path("acceptor.ke9"));
@@ -519,7 +494,8 @@ TEST_F(FileCommandsTest, TextExportProposesLastFileNameOnlyForAPaneOfMoreThanOne
   c.Close1->trigger();
   EXPECT_EQ(platform.Dialogs()[0].setup.fileName, Path("start.txt"));
   EXPECT_TRUE(platform.Dialogs()[0].setup.overwritePrompt);
-  EXPECT_EQ(FileBytes(Path("rows.txt")), DefaultRunFile({}));  // no line end after the last row
+  EXPECT_EQ(FileBytes(Path("rows.txt")),
+            DefaultRunResultFile({}));  // no line end after the last row
 
   // A pane of one line keeps the dialog's own name, and the prompt stays on.
   c.Button5->click();
@@ -529,7 +505,7 @@ TEST_F(FileCommandsTest, TextExportProposesLastFileNameOnlyForAPaneOfMoreThanOne
   c.Close1->trigger();
   EXPECT_EQ(platform.Dialogs()[0].setup.fileName, Path("rows.txt"));
   EXPECT_TRUE(platform.Dialogs()[0].setup.overwritePrompt);
-  EXPECT_EQ(FileBytes(Path("header.txt")), Fixture("result_header_line.sjis"));
+  EXPECT_EQ(FileBytes(Path("header.txt")), TestData("result_header_line.sjis"));
 }
 
 TEST_F(FileCommandsTest, ResultSaveInTheRichPaneStateWritesRichTextWithoutABlock) {
@@ -541,7 +517,8 @@ TEST_F(FileCommandsTest, ResultSaveInTheRichPaneStateWritesRichTextWithoutABlock
   EXPECT_FALSE(platform.Dialogs()[0].setup.overwritePrompt);
   const QByteArray rtf = FileBytes(Path("rich.kek"));
   EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
-  EXPECT_TRUE(rtf.endsWith(ReferenceRows().back() + "\\par\r\n}\r\n"));  // the rows, no block
+  EXPECT_TRUE(
+      rtf.endsWith(ReferenceRows().back().toLatin1() + "\\par\r\n}\r\n"));  // the rows, no block
   EXPECT_EQ(Lines(*c.Memo1->document()).mid(1),
             (QStringList{"39", "1E16", "0", "0", "0", "0", "0", "0", "1"}));
 }
@@ -587,7 +564,7 @@ TEST_F(FileCommandsTest, AFailedWriteKeepsTheOldFileAndShowsNoCompletion) {
     platform.ClearLog();
     platform.Answer(Path(k.name));
     {
-      const files_test::FileSizeLimit limit(16);
+      const test_support::FileSizeLimit limit(16);
       k.command->trigger();
     }
     ASSERT_EQ(platform.Boxes().size(), 1u);

@@ -20,7 +20,7 @@
 
 #include "engine/calc_state.h"
 #include "engine/presets.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -433,11 +433,11 @@ TEST_F(LayoutTest, MainMenuHasItsItemsInOrder) {
 TEST_F(LayoutTest, FileDialogsHaveTheirFiltersAndDefaultExtensions) {
   const ui::FileDialogs& d = form.Dialogs();
   const std::tuple<const platform::FileDialogSetup&, const char*, const char*> cases[] = {
-      {d.OpenDialog1, "実行結果ファイル(*.kek）|*.kek", "kek"},
-      {d.SaveDialog2, "実行結果ファイル(*.kek)|*.kek", "kek"},
-      {d.SaveDialog3, "98系用結果ファイル(*.ke9）|*.ke9", "ke9"},
-      {d.OpenDialog2, "98系用実行結果ファイル(*.ke9)|*.ke9", ""},
-      {d.SaveDialog1, "テキストファイル(*.txt)|*.txt", "txt"}};
+      {d.resultOpen, "実行結果ファイル(*.kek）|*.kek", "kek"},
+      {d.resultSave, "実行結果ファイル(*.kek)|*.kek", "kek"},
+      {d.parameterSave, "98系用結果ファイル(*.ke9）|*.ke9", "ke9"},
+      {d.parameterOpen, "98系用実行結果ファイル(*.ke9)|*.ke9", ""},
+      {d.textExport, "テキストファイル(*.txt)|*.txt", "txt"}};
   for (const auto& [setup, filter, ext] : cases) {
     EXPECT_EQ(Utf8(setup.filter), filter);
     EXPECT_EQ(Utf8(setup.defaultExt), ext);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/window_fixture.h"
 #include "ui/file_commands.h"
-#include "window_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/window_fixture.h"
 #include "ui/charts.h"
-#include "window_fixture.h"
 
 namespace {
 

@@ -9,15 +9,14 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <fstream>
+#include <array>
 #include <string>
 #include <vector>
 
-#include "engine/presets.h"
-#include "engine/run_inputs.h"
 #include "engine/sweep.h"
+#include "support/test_data.h"
+#include "support/window_fixture.h"
 #include "ui/file_commands.h"
-#include "window_fixture.h"
 
 namespace {
 
@@ -35,46 +34,13 @@ std::vector<std::string> PaneLines(const QTextDocument& pane) {
   return lines;
 }
 
-std::vector<std::string> ReferenceLines() {
-  std::ifstream in(std::string(CALC_TEST_DATA) + "/default_run_rows.txt");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// The rows the engine gives for these field texts, as a fresh window would run them.
-class RowSink : public engine::ISweepSink {
- public:
-  void AppendResultRow(std::string_view row) override { rows.emplace_back(row); }
-  void PlotPoint(double, double, double, double) override {}
-  void ShowJudgement(bool) override {}
-  void NotifyCompletion() override {}
-  std::vector<std::string> rows{engine::kResultHeaderLine};
-};
-class NoSteps : public engine::IRunSteps {
- public:
-  void HideNotices() override {}
-  void ShowRichPane() override {}
-};
-std::vector<std::string> EngineRows(int type) {
-  engine::CalcState state;
-  state.ConditionType = type;
-  state.ConditionChosen = 1.0;
-  RowSink sink;
-  NoSteps steps;
-  EXPECT_FALSE(engine::PrepareRun(state, {"10", "700", engine::PresetTexts(type)}, steps));
-  engine::RunSweep(state, sink);
-  return sink.rows;
-}
-
 TEST_F(RunCommandTest, RunRightAfterStartFillsTheRichPaneChartsAndJudgement) {
   Show();
   EXPECT_EQ(c.Button1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));  // "実行(&R)"
   c.Button1->click();
 
-  EXPECT_EQ(PaneLines(*c.RichEdit1->document()), ReferenceLines());
+  EXPECT_EQ(PaneLines(*c.RichEdit1->document()),
+            test_support::TestDataLines("default_run_rows.txt"));
   EXPECT_EQ(PaneLines(*c.Memo1->document()), std::vector<std::string>{engine::kResultHeaderLine});
   EXPECT_FALSE(c.RichEdit1->isHidden());
   EXPECT_TRUE(c.Memo1->isHidden());
@@ -91,16 +57,74 @@ TEST_F(RunCommandTest, RunRightAfterStartFillsTheRichPaneChartsAndJudgement) {
   EXPECT_EQ(form.State().ConditionType, engine::DonorOnly);
 }
 
-TEST_F(RunCommandTest, EveryPresetRunsTheEngineOnItsTexts) {
+// Rows at 10.0 K, 100.0 K, 300.0 K and 700.0 K of each preset's run. Type 1 is the default
+// run of default_run_rows.txt; the others are regression pins: carrier-sweep --type N of the
+// release build.
+struct PresetRows {
+  QRadioButton* button;
+  int type;
+  const char* judgement;
+  std::array<const char*, 4> rows;
+};
+
+TEST_F(RunCommandTest, EveryPresetRunsOnItsTexts) {
+  const PresetRows presets[] = {
+      {c.RadioButton2,
+       engine::AcceptorOnly,
+       "p型",
+       {"10.0 0.0238855291 0 57700080380.1134",
+        "100.0 0.0534485689 6.4938740968651E-32 3.99815025119319E21",
+        "300.0 0.1798120022 3899660901.28052 9.78680154913138E21",
+        "700.0 0.4486275024 1.15979425413249E22 2.15484007341917E22"}},
+      {c.RadioButton3,
+       engine::OneDonorOneAcceptor,
+       "n型",
+       {"10.0 1.1322233663 17586.7094295332 0",
+        "100.0 1.1062103332 7.07992481754669E21 3.66719774866125E-32",
+        "300.0 0.9159368621 8.97168749341035E21 4253960849.36879",
+        "700.0 0.4842616706 2.09335164742801E22 1.19386111683462E22"}},
+      {c.RadioButton4,
+       engine::TwoDonorsTwoAcceptors,
+       "n型",
+       {"10.0 1.0968063564 2.52523167183302E-14 0",
+        "100.0 1.0756782242 2.0504008442003E20 1.26626383446133E-30",
+        "300.0 0.8769330904 1.98553875047353E21 19221587763.34",
+        "700.0 0.4711462044 1.68441614423842E22 1.48370172316055E22"}},
+      {c.RadioButton5,
+       engine::OneDonorTwoAcceptors,
+       "p型",
+       {"10.0 0.0461950515 0 0.332482574135247",
+        "100.0 0.0600908373 1.40325784847046E-31 1.85022904948638E21",
+        "300.0 0.1576979816 1658299676.32733 2.30146624850489E22",
+        "700.0 0.4171406726 6.88285085848687E21 3.63101160712266E22"}},
+      {c.RadioButton6,
+       engine::TwoDonorsOneAcceptor,
+       "n型",
+       {"10.0 1.1013763829 5.06586911400834E-12 0",
+        "100.0 1.0819109001 4.22510352270385E20 6.14505282819268E-31",
+        "300.0 0.9178389201 9.65640921293373E21 3952318766.54741",
+        "700.0 0.4860922523 2.15782884255981E22 1.15818784438957E22"}},
+  };
   Show();
   c.RadioButton8->setChecked(true);  // rows into the memo pane
-  for (QRadioButton* button : {c.RadioButton2, c.RadioButton3, c.RadioButton4, c.RadioButton5,
-                               c.RadioButton6, c.RadioButton1}) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    const int type = form.State().ConditionType;
+  for (const PresetRows& preset : presets) {
+    QTest::mouseClick(preset.button, Qt::LeftButton);
+    ASSERT_EQ(form.State().ConditionType, preset.type);
     c.Button1->click();
-    EXPECT_EQ(PaneLines(*c.Memo1->document()), EngineRows(type)) << "type " << type;
+    const std::vector<std::string> lines = PaneLines(*c.Memo1->document());
+    ASSERT_EQ(lines.size(), 6902u) << preset.type;
+    EXPECT_EQ(lines[0], engine::kResultHeaderLine);
+    // Rows 1, 901, 2901 and 6901 hold 10.0 K, 100.0 K, 300.0 K and 700.0 K.
+    const std::size_t at[] = {1, 901, 2901, 6901};
+    for (std::size_t i = 0; i < preset.rows.size(); ++i) {
+      EXPECT_EQ(lines[at[i]], preset.rows[i]) << preset.type;
+    }
+    EXPECT_EQ(Utf8(c.Edit8->text()), preset.judgement) << preset.type;
   }
+  QTest::mouseClick(c.RadioButton1, Qt::LeftButton);
+  ASSERT_EQ(form.State().ConditionType, engine::DonorOnly);
+  c.Button1->click();
+  EXPECT_EQ(PaneLines(*c.Memo1->document()), test_support::TestDataLines("default_run_rows.txt"));
   EXPECT_EQ(form.State().RunCount, 6);
 }
 

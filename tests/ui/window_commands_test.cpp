@@ -7,7 +7,7 @@
 #include <QTextEdit>
 
 #include "engine/number_text.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "support/window_fixture.h"
 #include "ui/impurity_fields.h"
-#include "window_fixture.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ TEST_F(WindowInputTest, ConcentrationBoxesReadWhatWasTypedAndKeepTheirFourItems)
       for (int i = 0; i < box->count(); ++i) after << box->itemText(i);
       EXPECT_EQ(after, items);
     }
-    const engine::ImpurityTexts read = ui::ReadImpurityFields(c);
+    const engine::ImpurityTexts read = ui::ReadImpurityFields(ui::ImpurityFieldsOf(c));
     EXPECT_EQ(read.nd1, typed);
     EXPECT_EQ(read.na1, typed);
     EXPECT_EQ(read.nd2, typed);

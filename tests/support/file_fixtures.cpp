@@ -1,16 +1,8 @@
-#include "test_data.h"
+#include "support/file_fixtures.h"
 
-#include <QFile>
-#include <stdexcept>
+#include "support/test_data.h"
 
-namespace files_test {
-
-QByteArray TestData(const char* name) {
-  QFile file(QStringLiteral(CALC_TEST_DATA "/") + QString::fromUtf8(name));
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("no fixture ") + name);
-  return file.readAll();
-}
-
+namespace test_support {
 namespace {
 
 // The reference rows, one per line, after the UTF-8 header line of the fixture.
@@ -22,6 +14,8 @@ QList<QByteArray> ReferenceRowBytes() {
 }
 
 }  // namespace
+
+QByteArray TestData(const char* name) { return QByteArray::fromStdString(ReadTestData(name)); }
 
 QByteArray DefaultRunResultFile(const QList<QByteArray>& blocks) {
   QList<QByteArray> lines = ReferenceRowBytes();
@@ -38,4 +32,4 @@ QStringList ReferenceRows() {
   return rows;
 }
 
-}  // namespace files_test
+}  // namespace test_support

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <stdexcept>
 
-namespace files_test {
+namespace test_support {
 
 class FileSizeLimit {
  public:
@@ -31,4 +31,4 @@ class FileSizeLimit {
   void (*previous_)(int) = SIG_DFL;
 };
 
-}  // namespace files_test
+}  // namespace test_support

@@ -1,0 +1,101 @@
+// The four impurity species: where the values of each live in the state and in the input
+// texts, and the order in which the parameter block stores them. Runs, saves, loads, the
+// window and the command line all go through this one table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/calc_state.h"
+
+namespace engine {
+
+// The texts of the eight impurity fields, as typed or as a preset or a load wrote them:
+// ionisation energies (ed, ea) in meV, concentrations (nd, na) in cm^-3.
+struct ImpurityTexts {
+  std::string ed1;
+  std::string nd1;
+  std::string ed2;
+  std::string nd2;
+  std::string ea1;
+  std::string na1;
+  std::string ea2;
+  std::string na2;
+};
+
+enum class DopantKind { Donor, Acceptor };
+
+// A run multiplies the concentrations by this into m^-3; a save or a load brings them back.
+inline constexpr double kCentimetresToMetres = 1e6;
+
+struct Species {
+  DopantKind kind;
+  // The ionisation energy in meV, below Ec for a donor and above Ev for an acceptor.
+  double CalcState::*energy;
+  // The concentration: cm^-3 as typed, saved and loaded, m^-3 from a run's conversion on.
+  double CalcState::*concentration;
+  std::string ImpurityTexts::*energyText;
+  std::string ImpurityTexts::*concentrationText;
+  std::string_view energyKey;  // the short names of the two texts, as options spell them
+  std::string_view concentrationKey;
+  const char* negativeEnergyNotice;  // the Run command's caution for an energy below 0
+};
+
+// Positions in kSpecies.
+enum SpeciesIndex : std::size_t { Donor1, Donor2, Acceptor1, Acceptor2 };
+
+// In the order of the parameter block, whose lines hold the energy and then the
+// concentration of each species.
+inline constexpr std::array<Species, 4> kSpecies{{
+    {.kind = DopantKind::Donor,
+     .energy = &CalcState::DeltaED1,
+     .concentration = &CalcState::ND1,
+     .energyText = &ImpurityTexts::ed1,
+     .concentrationText = &ImpurityTexts::nd1,
+     .energyKey = "ed1",
+     .concentrationKey = "nd1",
+     .negativeEnergyNotice = "△ＥＤ１は０以上の値です"},
+    {.kind = DopantKind::Donor,
+     .energy = &CalcState::DeltaED2,
+     .concentration = &CalcState::ND2,
+     .energyText = &ImpurityTexts::ed2,
+     .concentrationText = &ImpurityTexts::nd2,
+     .energyKey = "ed2",
+     .concentrationKey = "nd2",
+     .negativeEnergyNotice = "△ＥＤ２は０以上の値です"},
+    {.kind = DopantKind::Acceptor,
+     .energy = &CalcState::DeltaEA1,
+     .concentration = &CalcState::NA1,
+     .energyText = &ImpurityTexts::ea1,
+     .concentrationText = &ImpurityTexts::na1,
+     .energyKey = "ea1",
+     .concentrationKey = "na1",
+     .negativeEnergyNotice = "△ＥＡ１は０以上の値です"},
+    {.kind = DopantKind::Acceptor,
+     .energy = &CalcState::DeltaEA2,
+     .concentration = &CalcState::NA2,
+     .energyText = &ImpurityTexts::ea2,
+     .concentrationText = &ImpurityTexts::na2,
+     .energyKey = "ea2",
+     .concentrationKey = "na2",
+     .negativeEnergyNotice = "△ＥＡ２は０以上の値です"},
+}};
+
+// Which species take part, in kSpecies order, in a run of condition type 1 to 6.
+inline constexpr bool kTakesPart[6][4] = {
+    {true, false, false, false},  // DonorOnly
+    {true, false, true, false},   // OneDonorOneAcceptor
+    {true, false, true, true},    // OneDonorTwoAcceptors
+    {true, true, true, true},     // TwoDonorsTwoAcceptors
+    {true, true, true, false},    // TwoDonorsOneAcceptor
+    {false, false, true, false},  // AcceptorOnly
+};
+
+inline bool TakesPart(std::int32_t conditionType, std::size_t species) {
+  return kTakesPart[conditionType - 1][species];
+}
+
+}  // namespace engine

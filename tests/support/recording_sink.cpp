@@ -1,0 +1,27 @@
+#include "support/recording_sink.h"
+
+namespace test_support {
+
+void RecordingSink::AppendResultRow(std::string_view row) {
+  rows.emplace_back(row);
+  if (state_ != nullptr) {
+    passes.push_back(state_->Iteration);
+  }
+}
+
+void RecordingSink::PlotPoint(double x, double nt, double pt, double ef) {
+  points.push_back({x, nt, pt, ef});
+}
+
+void RecordingSink::ShowJudgement(bool electronsAreMajority) {
+  judgements.push_back(electronsAreMajority);
+}
+
+void RecordingSink::NotifyCompletion() {
+  ++completions;
+  if (state_ != nullptr) {
+    runCountAtCompletion = state_->RunCount;
+  }
+}
+
+}  // namespace test_support

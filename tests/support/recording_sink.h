@@ -1,0 +1,42 @@
+// A sweep sink that keeps everything a sweep or a replay hands it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/calc_state.h"
+#include "engine/sweep.h"
+
+namespace test_support {
+
+class RecordingSink final : public engine::ISweepSink {
+ public:
+  RecordingSink() = default;
+  // Also notes, from the state, the pass count of each row's solve and RunCount at the
+  // completion notice.
+  explicit RecordingSink(const engine::CalcState& state) : state_(&state) {}
+
+  void AppendResultRow(std::string_view row) override;
+  void PlotPoint(double x, double nt, double pt, double ef) override;
+  void ShowJudgement(bool electronsAreMajority) override;
+  void NotifyCompletion() override;
+
+  struct Point {
+    double x;  // 1000/T
+    double nt;
+    double pt;
+    double ef;
+  };
+  std::vector<std::string> rows;
+  std::vector<double> passes;  // with a state only
+  std::vector<Point> points;
+  std::vector<bool> judgements;
+  int completions = 0;
+  int runCountAtCompletion = -1;  // with a state only
+
+ private:
+  const engine::CalcState* state_ = nullptr;
+};
+
+}  // namespace test_support
