@@ -19,43 +19,18 @@
 #include "files/file_io.h"
 #include "ui/chart_overlay.h"
 #include "ui/charts.h"
+#include "ui/reference_lines.h"
 #include "ui/result_view.h"
 
 namespace ui {
 
-namespace {
-
-struct SeriesReadout {
-  const char* series;  // graph name
-  const char* label;
-  bool density;  // m^-3 in the general number text; otherwise a Fermi level in eV
-};
-
-constexpr SeriesReadout kReadouts[] = {
-    {"Series1", "電子密度 Nt", true},
-    {"Series2", "正孔密度 Pt", true},
-    {"Series4", "電子密度 Nt", true},
-    {"Series5", "正孔密度 Pt", true},
-    {"Series3", "フェルミ準位 Ef", false},
-    // Reference lines.
-    {"Ec", "伝導帯端 Ec", false},
-    {"Ev", "価電子帯端 Ev", false},
-    {"Ei", "ミッドギャップ Eg/2", false},
-    {"ED1", "ドナー準位 ED1", false},
-    {"ED2", "ドナー準位 ED2", false},
-    {"EA1", "アクセプタ準位 EA1", false},
-    {"EA2", "アクセプタ準位 EA2", false},
-    {"ni", "真性キャリア密度 ni", true},
-};
-
-}  // namespace
-
 QString ReadoutText(const ChartPoint& point) {
   const QString name = point.series->name();
-  const auto* readout =
-      std::find_if(std::begin(kReadouts), std::end(kReadouts),
-                   [&](const SeriesReadout& r) { return name == QLatin1String(r.series); });
-  if (readout == std::end(kReadouts)) {
+  std::optional<Readout> readout = ResultSeriesReadout(name);
+  if (!readout) {
+    readout = ReferenceLineReadout(name);
+  }
+  if (!readout) {
     throw std::logic_error("no read-out for series " + name.toStdString());
   }
   // The units and digits of the result rows: densities in m^-3, Ef with ten decimals, T to

@@ -131,11 +131,9 @@ void ChartOverlay::Show(const std::vector<KeptRun>& kept, const QString& shownLa
     const RunStyle& style = KeptRunStyles()[run.style];
     const QPen pen(fermi ? style.light : style.colour, 1, style.dash);
     const QString caption = QStringLiteral("保持: ") + run.label;
-    if (fermi) {
-      AddGraph(caption, live_[0]->name().toLatin1().constData(), run.ef, pen);
-    } else {
-      AddGraph(caption, live_[0]->name().toLatin1().constData(), run.nt, pen);
-      AddGraph(caption, live_[1]->name().toLatin1().constData(), run.pt, pen);
+    for (const QCPGraph* live : live_) {
+      const ResultSeries& series = *ResultSeriesNamed(live->name());
+      AddGraph(caption, series.name, run.Of(series.value), pen);
     }
   }
   for (const ReferenceLine& line : lines) {

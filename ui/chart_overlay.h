@@ -16,8 +16,6 @@
 
 namespace ui {
 
-enum class ChartKind { LinearDensity, LogDensity, FermiLevel };
-
 // A kept trace or a reference line. Its name is the read-out's series name; the caption, if
 // any, heads the read-out.
 class OverlayGraph : public SeriesGraph {

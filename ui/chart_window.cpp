@@ -8,8 +8,8 @@
 
 namespace ui {
 
-ChartWindow::ChartWindow(QCustomPlot& source, const ChartSettings& settings, ChartKind kind,
-                         platform::IPlatform& platform, QWidget* owner)
+ChartWindow::ChartWindow(QCustomPlot& source, ChartKind kind, platform::IPlatform& platform,
+                         QWidget* owner)
     : QWidget(owner, Qt::Window), source_(source), chart_(new QCustomPlot(this)) {
   setObjectName(source.objectName() + QStringLiteral("Window"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -18,12 +18,11 @@ ChartWindow::ChartWindow(QCustomPlot& source, const ChartSettings& settings, Cha
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(chart_);
-  SetUpChart(*chart_, settings);
-  for (std::size_t i = 0; i < settings.series.size(); ++i) {
-    const int index = static_cast<int>(i);
-    chart_->graph(index)->setData(source.graph(index)->data());
+  SetUpChart(*chart_, kind);
+  for (int i = 0; i < chart_->graphCount(); ++i) {
+    chart_->graph(i)->setData(source.graph(i)->data());
   }
-  setWindowTitle(settings.title);
+  setWindowTitle(ChartSettingsOf(kind).title);
   resize(960, 640);
   overlay_ = std::make_unique<ChartOverlay>(*chart_, kind);
   new ChartExplorer(*chart_, platform, this);

@@ -17,9 +17,8 @@ class ChartWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  // source: Chart1, Chart3 or Chart2 of the main window, owner; settings: its settings.
-  ChartWindow(QCustomPlot& source, const ChartSettings& settings, ChartKind kind,
-              platform::IPlatform& platform, QWidget* owner);
+  // source: Chart1, Chart3 or Chart2 of the main window, owner, of that kind.
+  ChartWindow(QCustomPlot& source, ChartKind kind, platform::IPlatform& platform, QWidget* owner);
   ~ChartWindow() override;
 
   QCustomPlot& Chart() { return *chart_; }

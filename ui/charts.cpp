@@ -59,52 +59,82 @@ QFont PixelFont(const char* family, int pixels, bool bold = false) {
 
 }  // namespace
 
+const ResultSeries* ResultSeriesNamed(const QString& name) {
+  for (const ResultSeries& series : kResultSeries) {
+    if (name == QLatin1String(series.name)) {
+      return &series;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<Readout> ResultSeriesReadout(const QString& name) {
+  const ResultSeries* series = ResultSeriesNamed(name);
+  if (series == nullptr) {
+    return std::nullopt;
+  }
+  return Readout{series->readout, series->value != SeriesValue::FermiLevel};
+}
+
 const std::array<ChartSettings, 3>& ChartSettingsTable() {
   static const std::array<ChartSettings, 3> settings{{
-      {"Chart1",
-       QStringLiteral("電子密度、正孔密度の温度依存性"),
-       QColor(255, 128, 192),
-       Qt::black,
-       nullptr,
-       QStringLiteral("温度　1000/Ｔ"),
-       QStringLiteral("電子密度　Ｎｔ、　正孔密度　Ｐｔ"),
-       LeftAxisFormat::Thousands,
-       false,
-       QColor(255, 128, 255),
-       QColor(255, 128, 192),
-       QColor(),
-       {{"Series1", QColor(255, 0, 0)}, {"Series2", QColor(0, 128, 0)}}},
-      {"Chart3",
-       QStringLiteral("電子密度、正孔密度の温度依存性（対数表示）"),
-       QColor(128, 255, 255),
-       Qt::black,
-       nullptr,
-       QStringLiteral("温度　1000/Ｔ"),
-       QStringLiteral("電子密度　ｌｏｇＮｔ、正孔密度ｌｏｇＰｔ"),
-       LeftAxisFormat::Scientific,
-       true,
-       QColor(128, 128, 255),
-       QColor(128, 255, 255),
-       QColor(128, 255, 255),
-       {{"Series4", QColor(255, 0, 0)}, {"Series5", QColor(0, 128, 0)}}},
-      {"Chart2",
-       QStringLiteral("フェルミ準位の温度依存性"),
-       QColor(255, 0, 0),
-       Qt::white,
-       "IPAPMincho",
-       QStringLiteral("温度　1000/Ｔ"),
-       QStringLiteral("フェルミ準位　Ｅｆ（ｅＶ）"),
-       LeftAxisFormat::Default,
-       false,
-       QColor(255, 255, 128),
-       QColor(255, 0, 0),
-       QColor(0, 0, 255),
-       {{"Series3", QColor(255, 255, 255)}}},
+      {
+          .kind = ChartKind::LinearDensity,
+          .name = "Chart1",
+          .title = QStringLiteral("電子密度、正孔密度の温度依存性"),
+          .titleBox = QColor(255, 128, 192),
+          .titleText = Qt::black,
+          .titleFont = nullptr,
+          .bottomTitle = QStringLiteral("温度　1000/Ｔ"),
+          .leftTitle = QStringLiteral("電子密度　Ｎｔ、　正孔密度　Ｐｔ"),
+          .leftFormat = LeftAxisFormat::Thousands,
+          .logarithmic = false,
+          .gradientTop = QColor(255, 128, 255),
+          .gradientBottom = QColor(255, 128, 192),
+          .wall = QColor(),
+      },
+      {
+          .kind = ChartKind::LogDensity,
+          .name = "Chart3",
+          .title = QStringLiteral("電子密度、正孔密度の温度依存性（対数表示）"),
+          .titleBox = QColor(128, 255, 255),
+          .titleText = Qt::black,
+          .titleFont = nullptr,
+          .bottomTitle = QStringLiteral("温度　1000/Ｔ"),
+          .leftTitle = QStringLiteral("電子密度　ｌｏｇＮｔ、正孔密度ｌｏｇＰｔ"),
+          .leftFormat = LeftAxisFormat::Scientific,
+          .logarithmic = true,
+          .gradientTop = QColor(128, 128, 255),
+          .gradientBottom = QColor(128, 255, 255),
+          .wall = QColor(128, 255, 255),
+      },
+      {
+          .kind = ChartKind::FermiLevel,
+          .name = "Chart2",
+          .title = QStringLiteral("フェルミ準位の温度依存性"),
+          .titleBox = QColor(255, 0, 0),
+          .titleText = Qt::white,
+          .titleFont = "IPAPMincho",
+          .bottomTitle = QStringLiteral("温度　1000/Ｔ"),
+          .leftTitle = QStringLiteral("フェルミ準位　Ｅｆ（ｅＶ）"),
+          .leftFormat = LeftAxisFormat::Default,
+          .logarithmic = false,
+          .gradientTop = QColor(255, 255, 128),
+          .gradientBottom = QColor(255, 0, 0),
+          .wall = QColor(0, 0, 255),
+      },
   }};
   return settings;
 }
 
-void SetUpChart(QCustomPlot& chart, const ChartSettings& chartSettings) {
+const ChartSettings& ChartSettingsOf(ChartKind kind) {
+  const auto& table = ChartSettingsTable();
+  return *std::find_if(table.begin(), table.end(),
+                       [kind](const ChartSettings& settings) { return settings.kind == kind; });
+}
+
+void SetUpChart(QCustomPlot& chart, ChartKind kind) {
+  const ChartSettings& chartSettings = ChartSettingsOf(kind);
   chart.clearGraphs();
   chart.legend->setVisible(false);
 
@@ -151,10 +181,13 @@ void SetUpChart(QCustomPlot& chart, const ChartSettings& chartSettings) {
     chart.yAxis->setRange(1, 10);
   }
 
-  for (const SeriesSpec& series : chartSettings.series) {
+  for (const ResultSeries& series : kResultSeries) {
+    if (series.chart != kind) {
+      continue;
+    }
     auto* graph = new SeriesGraph(chart.xAxis, chart.yAxis);
     graph->setName(QString::fromLatin1(series.name));
-    graph->setPen(QPen(series.colour, 1));
+    graph->setPen(QPen(QColor(series.colour), 1));
     graph->setLineStyle(QCPGraph::lsLine);
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     graph->setAdaptiveSampling(true);

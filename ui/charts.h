@@ -4,9 +4,10 @@
 #include <qcustomplot.h>
 
 #include <QColor>
+#include <QRgb>
 #include <QString>
 #include <array>
-#include <vector>
+#include <optional>
 
 namespace ui {
 
@@ -41,12 +42,62 @@ class TitleBox : public QCPTextElement {
 
 enum class LeftAxisFormat { Default, Thousands, Scientific };
 
-struct SeriesSpec {
-  const char* name;
-  QColor colour;
+// The three result charts.
+enum class ChartKind { LinearDensity, LogDensity, FermiLevel };
+
+enum class SeriesValue { ElectronDensity, HoleDensity, FermiLevel };
+
+// What the read-out says of a point: its label, and whether the value is a density in m^-3
+// or a level in eV.
+struct Readout {
+  const char* label;
+  bool density;
 };
 
+struct ResultSeries {
+  const char* name;  // the graph's name in the window layout
+  ChartKind chart;
+  SeriesValue value;
+  QRgb colour;
+  const char* readout;
+};
+
+// The five result series, in the order the results fill them.
+inline constexpr std::array<ResultSeries, 5> kResultSeries{{
+    {.name = "Series1",
+     .chart = ChartKind::LinearDensity,
+     .value = SeriesValue::ElectronDensity,
+     .colour = qRgb(255, 0, 0),
+     .readout = "電子密度 Nt"},
+    {.name = "Series2",
+     .chart = ChartKind::LinearDensity,
+     .value = SeriesValue::HoleDensity,
+     .colour = qRgb(0, 128, 0),
+     .readout = "正孔密度 Pt"},
+    {.name = "Series4",
+     .chart = ChartKind::LogDensity,
+     .value = SeriesValue::ElectronDensity,
+     .colour = qRgb(255, 0, 0),
+     .readout = "電子密度 Nt"},
+    {.name = "Series5",
+     .chart = ChartKind::LogDensity,
+     .value = SeriesValue::HoleDensity,
+     .colour = qRgb(0, 128, 0),
+     .readout = "正孔密度 Pt"},
+    {.name = "Series3",
+     .chart = ChartKind::FermiLevel,
+     .value = SeriesValue::FermiLevel,
+     .colour = qRgb(255, 255, 255),
+     .readout = "フェルミ準位 Ef"},
+}};
+
+// The result series of that graph name; nullptr for any other graph.
+const ResultSeries* ResultSeriesNamed(const QString& name);
+
+std::optional<Readout> ResultSeriesReadout(const QString& name);
+
 struct ChartSettings {
+  ChartKind kind;
   const char* name;
   QString title;
   QColor titleBox;
@@ -59,14 +110,15 @@ struct ChartSettings {
   QColor gradientTop;
   QColor gradientBottom;
   QColor wall;  // invalid: no wall fill, the gradient shows through
-  std::vector<SeriesSpec> series;
 };
 
 // Chart1 (linear densities), Chart3 (logarithmic densities), Chart2 (Fermi level).
 const std::array<ChartSettings, 3>& ChartSettingsTable();
+const ChartSettings& ChartSettingsOf(ChartKind kind);
 
-// Applies a chartSettings to an empty chart and adds its series as SeriesGraph.
-void SetUpChart(QCustomPlot& chart, const ChartSettings& chartSettings);
+// Applies the settings of kind to an empty chart and adds its result series as SeriesGraph,
+// in the order of kResultSeries.
+void SetUpChart(QCustomPlot& chart, ChartKind kind);
 
 // Scales both axes to the data. A logarithmic axis spans the positive values, but at most
 // 300 decades below the largest: a hole density that underflows to subnormals (1e-323)

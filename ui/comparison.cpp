@@ -42,9 +42,9 @@ ChartExplorer& ExplorerOf(QCustomPlot& chart) {
 
 Comparison::Comparison(TForm1& form)
     : form_(form),
-      views_{{{form.Controls().Chart1, ChartKind::LinearDensity, 0, nullptr},
-              {form.Controls().Chart3, ChartKind::LogDensity, 1, nullptr},
-              {form.Controls().Chart2, ChartKind::FermiLevel, 2, nullptr}}},
+      views_{{{form.Controls().Chart1, ChartKind::LinearDensity, nullptr},
+              {form.Controls().Chart3, ChartKind::LogDensity, nullptr},
+              {form.Controls().Chart2, ChartKind::FermiLevel, nullptr}}},
       csvDialog_{QStringLiteral("CSV ファイル(*.csv)|*.csv"), QStringLiteral("csv"), {}, true} {
   for (ChartView& view : views_) {
     view.overlay = std::make_unique<ChartOverlay>(*view.chart, view.kind);
@@ -153,7 +153,7 @@ void Comparison::FillKeptMenu() {
 }
 
 void Comparison::UpdateActions() {
-  const bool shown = !form_.Results().Series()[ResultView::kEfSeries]->data()->isEmpty();
+  const bool shown = !form_.Results().Shown(SeriesValue::FermiLevel).isEmpty();
   keep_->setEnabled(shown && !kept_.Full());
   keptMenu_->menuAction()->setEnabled(!kept_.Runs().empty());
   removeAll_->setEnabled(!kept_.Runs().empty());
@@ -167,7 +167,7 @@ bool Comparison::Active() const {
 
 QString Comparison::ShownLabel() const {
   const ResultView& results = form_.Results();
-  if (results.Series()[ResultView::kEfSeries]->data()->isEmpty()) {
+  if (results.Shown(SeriesValue::FermiLevel).isEmpty()) {
     return {};
   }
   return results.ShownRun() ? RunLabel(*results.ShownRun()) : QStringLiteral("読み込んだ結果");
@@ -186,7 +186,7 @@ void Comparison::ShowOn(ChartOverlay& overlay) const {
 
 void Comparison::Update(bool drawMainCharts) {
   const ResultView& results = form_.Results();
-  const QCPGraphDataContainer& shown = *results.Series()[ResultView::kEfSeries]->data();
+  const QCPGraphDataContainer& shown = results.Shown(SeriesValue::FermiLevel);
   bandLines_.clear();
   intrinsicLines_.clear();
   if (results.ShownRun() && !shown.isEmpty()) {
@@ -229,9 +229,9 @@ void Comparison::BeforeResultsDrawn() {
 }
 
 void Comparison::KeepShownRun() {
-  const auto& series = form_.Results().Series();
-  if (kept_.Keep(ShownLabel(), *series[ResultView::kNtSeries]->data(),
-                 *series[ResultView::kPtSeries]->data(), *series[ResultView::kEfSeries]->data())) {
+  const ResultView& results = form_.Results();
+  if (kept_.Keep(ShownLabel(), results.Shown(SeriesValue::ElectronDensity),
+                 results.Shown(SeriesValue::HoleDensity), results.Shown(SeriesValue::FermiLevel))) {
     Update(true);
   }
 }
@@ -247,13 +247,13 @@ void Comparison::RemoveAllKept() {
 }
 
 void Comparison::SaveCsv() {
-  const auto& series = form_.Results().Series();
+  const ResultView& results = form_.Results();
   std::vector<files::CsvRun> runs;
-  if (!series[ResultView::kEfSeries]->data()->isEmpty()) {
-    runs.push_back(
-        {{},
-         CsvPoints(*series[ResultView::kNtSeries]->data(), *series[ResultView::kPtSeries]->data(),
-                   *series[ResultView::kEfSeries]->data())});
+  if (!results.Shown(SeriesValue::FermiLevel).isEmpty()) {
+    runs.push_back({{},
+                    CsvPoints(results.Shown(SeriesValue::ElectronDensity),
+                              results.Shown(SeriesValue::HoleDensity),
+                              results.Shown(SeriesValue::FermiLevel))});
   }
   for (std::size_t i = 0; i < kept_.Runs().size(); ++i) {
     const KeptRun& run = kept_.Runs()[i];
@@ -293,8 +293,7 @@ ChartWindow& Comparison::ShowBigView(QCustomPlot& chart) {
   }
   const ChartView& view = *std::find_if(views_.begin(), views_.end(),
                                         [&](const ChartView& v) { return v.chart == &chart; });
-  auto* window = new ChartWindow(chart, ChartSettingsTable()[view.settings], view.kind,
-                                 form_.Platform(), &form_);
+  auto* window = new ChartWindow(chart, view.kind, form_.Platform(), &form_);
   AddChartItems(ExplorerOf(window->Chart()).Menu(), view.kind, nullptr);
   windows_.erase(std::remove(windows_.begin(), windows_.end(), nullptr), windows_.end());
   windows_.emplace_back(window);

@@ -53,7 +53,6 @@ class Comparison final : public QObject {
   struct ChartView {
     QCustomPlot* chart;
     ChartKind kind;
-    std::size_t settings;  // index into ChartSettingsTable
     std::unique_ptr<ChartOverlay> overlay;
   };
 

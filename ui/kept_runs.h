@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/calc_state.h"
+#include "ui/charts.h"
 
 namespace ui {
 
@@ -29,6 +30,18 @@ struct KeptRun {
   QString label;
   std::size_t style = 0;  // index into KeptRunStyles
   QSharedPointer<QCPGraphDataContainer> nt, pt, ef;
+
+  const QSharedPointer<QCPGraphDataContainer>& Of(SeriesValue value) const {
+    switch (value) {
+      case SeriesValue::ElectronDensity:
+        return nt;
+      case SeriesValue::HoleDensity:
+        return pt;
+      case SeriesValue::FermiLevel:
+        break;
+    }
+    return ef;
+  }
 };
 
 // The condition type and the values that took part, e.g. "条件1: ΔED1 39 meV, ND1 1e16";

@@ -9,6 +9,7 @@ namespace {
 
 struct BandLineStyle {
   const char* name;
+  const char* readout;
   const char* tag;
   bool tagAtLeft;
   QColor colour;
@@ -20,15 +21,18 @@ struct BandLineStyle {
 // pixels apart: the band edges are tagged at the left, the levels at the right.
 const std::array<BandLineStyle, 7>& BandDiagramStyles() {
   static const std::array<BandLineStyle, 7> styles{{
-      {"Ec", "Ec", true, QColor(255, 255, 0), &engine::BandLines::Ec, nullptr},
-      {"Ev", "Ev", true, QColor(255, 255, 0), &engine::BandLines::Ev, nullptr},
-      {"Ei", "Eg/2", false, QColor(210, 210, 210), &engine::BandLines::midGap, nullptr},
-      {"ED1", "ED1", false, QColor(255, 110, 255), &engine::BandLines::ED1,
+      {"Ec", "伝導帯端 Ec", "Ec", true, QColor(255, 255, 0), &engine::BandLines::Ec, nullptr},
+      {"Ev", "価電子帯端 Ev", "Ev", true, QColor(255, 255, 0), &engine::BandLines::Ev, nullptr},
+      {"Ei", "ミッドギャップ Eg/2", "Eg/2", false, QColor(210, 210, 210),
+       &engine::BandLines::midGap, nullptr},
+      {"ED1", "ドナー準位 ED1", "ED1", false, QColor(255, 110, 255), &engine::BandLines::ED1,
        &engine::CalcState::ND1},
-      {"ED2", "ED2", false, QColor(255, 110, 255), &engine::BandLines::ED2,
+      {"ED2", "ドナー準位 ED2", "ED2", false, QColor(255, 110, 255), &engine::BandLines::ED2,
        &engine::CalcState::ND2},
-      {"EA1", "EA1", false, QColor(0, 255, 0), &engine::BandLines::EA1, &engine::CalcState::NA1},
-      {"EA2", "EA2", false, QColor(0, 255, 0), &engine::BandLines::EA2, &engine::CalcState::NA2},
+      {"EA1", "アクセプタ準位 EA1", "EA1", false, QColor(0, 255, 0), &engine::BandLines::EA1,
+       &engine::CalcState::NA1},
+      {"EA2", "アクセプタ準位 EA2", "EA2", false, QColor(0, 255, 0), &engine::BandLines::EA2,
+       &engine::CalcState::NA2},
   }};
   return styles;
 }
@@ -57,6 +61,8 @@ QSharedPointer<QCPGraphDataContainer> Curve(const QCPGraphDataContainer& points,
   return curve;
 }
 
+constexpr char kIntrinsicName[] = "ni";
+
 }  // namespace
 
 std::vector<ReferenceLine> BandDiagramLines(const engine::CalcState& run,
@@ -74,8 +80,20 @@ std::vector<ReferenceLine> BandDiagramLines(const engine::CalcState& run,
 
 ReferenceLine IntrinsicDensityLine(const engine::CalcState& run,
                                    const QCPGraphDataContainer& points) {
-  return ReferenceLine{"ni", QStringLiteral("ni"), true, QColor(0, 0, 0),
+  return ReferenceLine{kIntrinsicName, QStringLiteral("ni"), true, QColor(0, 0, 0),
                        Curve(points, LinesAtKeys(run, points), &engine::BandLines::ni)};
+}
+
+std::optional<Readout> ReferenceLineReadout(const QString& name) {
+  if (name == QLatin1String(kIntrinsicName)) {
+    return Readout{"真性キャリア密度 ni", true};
+  }
+  for (const BandLineStyle& style : BandDiagramStyles()) {
+    if (name == QLatin1String(style.name)) {
+      return Readout{style.readout, false};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace ui

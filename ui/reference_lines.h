@@ -7,9 +7,11 @@
 
 #include <QColor>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "engine/calc_state.h"
+#include "ui/charts.h"
 
 namespace ui {
 
@@ -29,5 +31,8 @@ std::vector<ReferenceLine> BandDiagramLines(const engine::CalcState& run,
 // n_i at the keys of points.
 ReferenceLine IntrinsicDensityLine(const engine::CalcState& run,
                                    const QCPGraphDataContainer& points);
+
+// The read-out of a reference line's points, by its name.
+std::optional<Readout> ReferenceLineReadout(const QString& name);
 
 }  // namespace ui

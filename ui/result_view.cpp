@@ -8,8 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-
-#include "ui/charts.h"
+#include <stdexcept>
 
 namespace ui {
 
@@ -30,12 +29,16 @@ void AppendPaneLine(QTextDocument& pane, const QString& line) {
 ResultView::ResultView(const ResultWidgets& widgets, const engine::CalcState& state,
                        platform::IPlatform& platform, QWidget* owner)
     : w_(widgets), state_(state), platform_(platform), owner_(owner) {
-  const auto& settings = ChartSettingsTable();
-  SetUpChart(*w_.linear, settings[0]);
-  SetUpChart(*w_.log, settings[1]);
-  SetUpChart(*w_.fermi, settings[2]);
-  series_ = {w_.linear->graph(0), w_.linear->graph(1), w_.log->graph(0), w_.log->graph(1),
-             w_.fermi->graph(0)};
+  for (const ChartKind kind :
+       {ChartKind::LinearDensity, ChartKind::LogDensity, ChartKind::FermiLevel}) {
+    SetUpChart(Chart(kind), kind);
+  }
+  // SetUpChart adds each chart's series in table order.
+  std::array<int, 3> added{};
+  for (std::size_t i = 0; i < kResultSeries.size(); ++i) {
+    const ChartKind kind = kResultSeries[i].chart;
+    series_[i] = Chart(kind).graph(added[static_cast<std::size_t>(kind)]++);
+  }
   // Rows are program output: an undo history of thousands of inserted lines is only memory.
   w_.memo->setUndoRedoEnabled(false);
   w_.rich->setUndoRedoEnabled(false);
@@ -99,11 +102,42 @@ void ResultView::AppendRowTo(QTextDocument& pane, std::string_view row) {
 }
 
 void ResultView::PlotPoint(double invTemp, double nt, double pt, double ef) {
-  const double values[5] = {nt, pt, nt, pt, ef};
   for (std::size_t i = 0; i < series_.size(); ++i) {
-    AddPointAfterEqualKeys(*series_[i]->data(), invTemp, values[i]);
+    double value = ef;
+    switch (kResultSeries[i].value) {
+      case SeriesValue::ElectronDensity:
+        value = nt;
+        break;
+      case SeriesValue::HoleDensity:
+        value = pt;
+        break;
+      case SeriesValue::FermiLevel:
+        break;
+    }
+    AddPointAfterEqualKeys(*series_[i]->data(), invTemp, value);
   }
   ScheduleFlush();
+}
+
+const QCPGraphDataContainer& ResultView::Shown(SeriesValue value) const {
+  for (std::size_t i = 0; i < series_.size(); ++i) {
+    if (kResultSeries[i].value == value) {
+      return *series_[i]->data();
+    }
+  }
+  throw std::logic_error("no result series of that value");
+}
+
+QCustomPlot& ResultView::Chart(ChartKind kind) const {
+  switch (kind) {
+    case ChartKind::LinearDensity:
+      return *w_.linear;
+    case ChartKind::LogDensity:
+      return *w_.log;
+    case ChartKind::FermiLevel:
+      break;
+  }
+  return *w_.fermi;
 }
 
 void ResultView::ShowJudgement(bool electronsAreMajority) {

@@ -13,9 +13,8 @@
 #include "engine/calc_state.h"
 #include "engine/sweep.h"
 #include "platform/platform.h"
+#include "ui/charts.h"
 
-class QCPGraph;
-class QCustomPlot;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextDocument;
@@ -73,12 +72,11 @@ class ResultView final : public engine::ISweepSink {
   void ShowLogChart();     // Button3Click
   void ShowLinearChart();  // Button4Click
 
-  // The five series in PlotPoint order: Chart1 0 and 1, Chart3 0 and 1, Chart2 0.
-  const std::array<QCPGraph*, 5>& Series() const { return series_; }
-  // Places in Series() of the electron density, the hole density and the Fermi level.
-  static constexpr std::size_t kNtSeries = 0;
-  static constexpr std::size_t kPtSeries = 1;
-  static constexpr std::size_t kEfSeries = 4;
+  // The graphs of kResultSeries, in its order.
+  const std::array<QCPGraph*, kResultSeries.size()>& Series() const { return series_; }
+  // The shown points of a value (those of the first chart that plots it).
+  const QCPGraphDataContainer& Shown(SeriesValue value) const;
+  QCustomPlot& Chart(ChartKind kind) const;
 
   // The inputs of the run whose curves the series hold (constants prepared, concentrations
   // in cm^-3), as the run command and the loaders describe it; none after ClearSeries, or
@@ -97,7 +95,7 @@ class ResultView final : public engine::ISweepSink {
   const engine::CalcState& state_;
   platform::IPlatform& platform_;
   QWidget* owner_;
-  std::array<QCPGraph*, 5> series_{};
+  std::array<QCPGraph*, kResultSeries.size()> series_{};
   QTimer flushTimer_;
   // Rows of a burst go through one edit block, so the pane lays them out once at its end.
   QTextCursor rowBatch_;

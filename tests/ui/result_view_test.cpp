@@ -292,7 +292,7 @@ namespace {
 
 TEST(RescaleToData, SpansUnderflowingDensitiesOnTheLogAxisWithinWhatItCanShow) {
   QCustomPlot chart;
-  ui::SetUpChart(chart, ui::ChartSettingsTable()[1]);
+  ui::SetUpChart(chart, ui::ChartKind::LogDensity);
   // Falling densities down to the smallest subnormal, and a hole density of 0.
   const std::pair<double, double> nt[] = {{1.4, 2.16e22}, {10, 1e20}, {100, 4.4e12}};
   const std::pair<double, double> pt[] = {{1.4, 1.16e22}, {50, 9.88131291682493e-324}, {100, 0}};
