@@ -14,10 +14,12 @@
 #include "engine/certified_pass.h"
 #include "engine/species.h"
 #include "engine/sweep.h"
+#include "support/recording_sink.h"
 
 namespace {
 
 using engine::CalcState;
+using test_support::RecordingSink;
 
 // Every numeric field of the record.
 constexpr double CalcState::*kDoubleFields[] = {
@@ -97,31 +99,18 @@ std::string Difference(const CalcState& a, const CalcState& b) {
   return out;
 }
 
-// The whole record at each row, the rows and the points.
-class SnapshotSink : public engine::ISweepSink {
- public:
-  explicit SnapshotSink(const CalcState& state) : state_(state) {}
-  void AppendResultRow(std::string_view row) override {
-    rows.emplace_back(row);
-    records.push_back(state_);
+// Each point's four values bit for bit.
+std::vector<std::vector<std::uint64_t>> PointBits(const std::vector<RecordingSink::Point>& points) {
+  std::vector<std::vector<std::uint64_t>> bits;
+  for (const auto& p : points) {
+    bits.push_back({Bits(p.x), Bits(p.nt), Bits(p.pt), Bits(p.ef)});
   }
-  void PlotPoint(double x, double nt, double pt, double ef) override {
-    points.push_back({Bits(x), Bits(nt), Bits(pt), Bits(ef)});
-  }
-  void ShowJudgement(bool) override {}
-  void NotifyCompletion() override {}
-
-  std::vector<std::string> rows;
-  std::vector<CalcState> records;
-  std::vector<std::vector<std::uint64_t>> points;
-
- private:
-  const CalcState& state_;
-};
+  return bits;
+}
 
 struct Outcome {
   CalcState state;
-  SnapshotSink sink;
+  RecordingSink sink;
   std::optional<engine::ArithmeticFault> fault;
   explicit Outcome(const CalcState& start) : state(start), sink(state) {}
 };
@@ -224,7 +213,7 @@ void ExpectSameRun(const CalcState& start, unsigned threads, const std::string& 
     ASSERT_EQ(fast.sink.rows[i], exact.sink.rows[i]) << what << ", row " << i;
     ASSERT_EQ(Difference(fast.sink.records[i], exact.sink.records[i]), "") << what << ", row " << i;
   }
-  EXPECT_EQ(fast.sink.points, exact.sink.points) << what;
+  EXPECT_EQ(PointBits(fast.sink.points), PointBits(exact.sink.points)) << what;
   EXPECT_EQ(fast.fault, exact.fault) << what;
   EXPECT_EQ(Difference(fast.state, exact.state), "") << what << ", record at the end";
 }
@@ -272,7 +261,7 @@ TEST(FastSweep, MatchesTheExactSweepAcrossABlockOfTemperatures) {
 
 TEST(FastSweep, MostPassesOfTheDefaultRunAreDecidedWithoutTheExactEvaluation) {
   CalcState s = Start({.ed1 = 39, .nd1 = 1e22}, 10, 700);
-  SnapshotSink sink(s);
+  RecordingSink sink(s);
   engine::PassCounts counts;
   engine::RunSweepLoop(s, sink, {.threads = 2, .counts = &counts});
   EXPECT_EQ(counts.certified + counts.exact + counts.repeated, 346957u);

@@ -13,6 +13,7 @@
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
+#include "support/recording_sink.h"
 #include "support/test_data.h"
 
 namespace {
@@ -22,30 +23,20 @@ struct Row {
   std::string text;
 };
 
-class RowSink : public engine::ISweepSink {
- public:
-  explicit RowSink(const engine::CalcState& state) : state_(state) {}
-  void AppendResultRow(std::string_view row) override {
-    rows.push_back({state_.Temp, state_.Ef, state_.Nt, state_.Pt, std::string(row)});
-  }
-  void PlotPoint(double, double, double, double) override {}
-  void ShowJudgement(bool) override {}
-  void NotifyCompletion() override {}
-  std::vector<Row> rows;
-
- private:
-  const engine::CalcState& state_;
-};
-
 // A run as the Run command makes it; the condition preset, if any, fills the fields first.
 std::vector<Row> RunRows(engine::CalcState& state, const char* from, const char* to,
                          const engine::ImpurityTexts& fields) {
   engine::NoWindowSteps steps;
-  RowSink sink(state);
+  test_support::RecordingSink sink(state);
   const auto notice = engine::PrepareRun(state, {from, to, fields}, steps);
   EXPECT_FALSE(notice.has_value());
   engine::RunSweep(state, sink);
-  return sink.rows;
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < sink.rows.size(); ++i) {
+    const engine::CalcState& at = sink.records[i];
+    rows.push_back({at.Temp, at.Ef, at.Nt, at.Pt, sink.rows[i]});
+  }
+  return rows;
 }
 
 // Donor 1 alone at zero concentration: an undoped sample.

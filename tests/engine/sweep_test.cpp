@@ -65,14 +65,14 @@ TEST(DefaultSweep, PassCountsMatchTheReference) {
   RunAsAfterStart(state, DefaultTexts(), sink);
 
   const auto reference = test_support::TestDataLines("default_run_passes.txt");
-  ASSERT_EQ(reference.size(), sink.passes.size());
+  ASSERT_EQ(reference.size(), sink.records.size());
   int capped = 0;
   for (std::size_t i = 0; i < reference.size(); ++i) {
     std::istringstream line(reference[i]);
     std::string temperature;
     double passes = 0;
     line >> temperature >> passes;
-    ASSERT_EQ(sink.passes[i], passes) << temperature;
+    ASSERT_EQ(sink.records[i].Iteration, passes) << temperature;
     capped += passes == 101;
   }
   EXPECT_EQ(capped, 96);

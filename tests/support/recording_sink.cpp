@@ -5,7 +5,7 @@ namespace test_support {
 void RecordingSink::AppendResultRow(std::string_view row) {
   rows.emplace_back(row);
   if (state_ != nullptr) {
-    passes.push_back(state_->Iteration);
+    records.push_back(*state_);
   }
 }
 

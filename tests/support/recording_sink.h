@@ -13,8 +13,8 @@ namespace test_support {
 class RecordingSink final : public engine::ISweepSink {
  public:
   RecordingSink() = default;
-  // Also notes, from the state, the pass count of each row's solve and RunCount at the
-  // completion notice.
+  // Also keeps the whole record of the state at each row, and RunCount at the completion
+  // notice.
   explicit RecordingSink(const engine::CalcState& state) : state_(&state) {}
 
   void AppendResultRow(std::string_view row) override;
@@ -29,7 +29,7 @@ class RecordingSink final : public engine::ISweepSink {
     double ef;
   };
   std::vector<std::string> rows;
-  std::vector<double> passes;  // with a state only
+  std::vector<engine::CalcState> records;  // with a state only
   std::vector<Point> points;
   std::vector<bool> judgements;
   int completions = 0;
