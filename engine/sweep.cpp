@@ -153,12 +153,18 @@ class RootHint {
     if (count_ == 0) {
       return false;
     }
-    // Newton's divided differences through the points kept, newest first.
-    guess = root_[0];
+    // Newton's divided differences through the points kept, newest first: at each order,
+    // difference[i] is taken over points i to i + order.
+    double difference[kKept];
+    std::copy(root_, root_ + kKept, difference);
+    guess = difference[0];
     double product = 1;
-    for (int j = 1; j < count_; ++j) {
-      product *= temp - temp_[j - 1];
-      guess += Difference(0, j) * product;
+    for (int order = 1; order < count_; ++order) {
+      for (int i = 0; i + order < count_; ++i) {
+        difference[i] = (difference[i] - difference[i + 1]) / (temp_[i] - temp_[i + order]);
+      }
+      product *= temp - temp_[order - 1];
+      guess += difference[0] * product;
     }
     return std::isfinite(guess);
   }
@@ -174,12 +180,6 @@ class RootHint {
 
  private:
   static constexpr int kKept = 3;
-  double Difference(int from, int to) const {
-    if (from == to) {
-      return root_[from];
-    }
-    return (Difference(from, to - 1) - Difference(from + 1, to)) / (temp_[from] - temp_[to]);
-  }
   double temp_[kKept] = {};
   double root_[kKept] = {};
   int count_ = 0;
