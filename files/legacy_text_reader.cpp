@@ -78,11 +78,8 @@ bool LegacyTextReader::Fetch(qsizetype count) {
   return size_ >= count;
 }
 
-void LegacyTextReader::Consume(qsizetype count) {
-  if (count == 0) return;
-  line_ += static_cast<int>(std::count(data_ + pos_, data_ + pos_ + count, '\n'));
-  atLineStart_ = data_[pos_ + count - 1] == '\n';
-  pos_ += count;
+char LegacyTextReader::AtEnd(qsizetype index) {
+  return Has(index + 1) ? data_[pos_ + index] : '\0';
 }
 
 void LegacyTextReader::SkipLine(int bufferSize, MalformedFileError::Kind tooLong) {
@@ -140,23 +137,24 @@ void LegacyTextReader::SkipBlanks() {
 double LegacyTextReader::ReadDouble() {
   SkipBlanks();
   const int line = line_;
+  Peek at(*this);
   qsizetype p = 0;
-  if (At(p) == '+' || At(p) == '-') ++p;
+  if (at(p) == '+' || at(p) == '-') ++p;
   const qsizetype mantissa = p;
-  while (IsDigit(At(p))) ++p;
+  while (IsDigit(at(p))) ++p;
   qsizetype digits = p - mantissa;
-  if (At(p) == '.') {
+  if (at(p) == '.') {
     const qsizetype fraction = ++p;
-    while (IsDigit(At(p))) ++p;
+    while (IsDigit(at(p))) ++p;
     digits += p - fraction;
   }
   if (digits == 0) Fail(MalformedFileError::Kind::NotANumber, line);
   qsizetype end = p;
-  if (At(p) == 'e' || At(p) == 'E') {
+  if (at(p) == 'e' || at(p) == 'E') {
     ++p;
-    if (At(p) == '+' || At(p) == '-') ++p;
+    if (at(p) == '+' || at(p) == '-') ++p;
     const qsizetype exponent = p;
-    while (IsDigit(At(p))) ++p;
+    while (IsDigit(at(p))) ++p;
     // A mark without digits is consumed but leaves the mantissa's value.
     if (p > exponent) end = p;
   }
@@ -179,11 +177,12 @@ double LegacyTextReader::ReadDouble() {
 std::int32_t LegacyTextReader::ReadUnsigned() {
   SkipBlanks();
   const int line = line_;
+  Peek at(*this);
   qsizetype p = 0;
-  const bool negative = At(p) == '-';
-  if (At(p) == '+' || At(p) == '-') ++p;
+  const bool negative = at(p) == '-';
+  if (at(p) == '+' || at(p) == '-') ++p;
   const qsizetype digits = p;
-  while (IsDigit(At(p))) ++p;
+  while (IsDigit(at(p))) ++p;
   if (p == digits) Fail(MalformedFileError::Kind::NotANumber, line);
   std::uint64_t magnitude = 0;
   const auto result = std::from_chars(data_ + pos_ + digits, data_ + pos_ + p, magnitude);

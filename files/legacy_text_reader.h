@@ -66,8 +66,36 @@ class LegacyTextReader {
   bool Has(qsizetype count) { return size_ - pos_ >= count || Fetch(count); }
   bool Fetch(qsizetype count);
   // The byte at pos_ + index, or a zero byte, which no number holds, at the end.
-  char At(qsizetype index) { return Has(index + 1) ? data_[pos_ + index] : '\0'; }
-  void Consume(qsizetype count);
+  char At(qsizetype index) { return pos_ + index < size_ ? data_[pos_ + index] : AtEnd(index); }
+  char AtEnd(qsizetype index);
+  // At for the scan of a number: the bytes at hand held in locals, which the compiler keeps
+  // in registers, refreshed only when a byte lies past them.
+  class Peek {
+   public:
+    explicit Peek(LegacyTextReader& reader) : reader_(reader) { Refresh(); }
+    Q_ALWAYS_INLINE char operator()(qsizetype index) {
+      if (index < size_) return data_[index];
+      const char c = reader_.AtEnd(index);
+      Refresh();
+      return c;
+    }
+
+   private:
+    void Refresh() {
+      data_ = reader_.data_ + reader_.pos_;
+      size_ = reader_.size_ - reader_.pos_;
+    }
+    LegacyTextReader& reader_;
+    const char* data_ = nullptr;
+    qsizetype size_ = 0;
+  };
+  // Moves past count bytes, of which only the last may be a line end.
+  void Consume(qsizetype count) {
+    if (count == 0) return;
+    pos_ += count;
+    atLineStart_ = data_[pos_ - 1] == '\n';
+    line_ += atLineStart_ ? 1 : 0;
+  }
   void SkipBlanks();
   [[noreturn]] void FailAtEnd() const;
 
