@@ -91,6 +91,20 @@ inline constexpr std::array<ResultSeries, 5> kResultSeries{{
      .readout = "フェルミ準位 Ef"},
 }};
 
+// Of a point's electron density, hole density and Fermi level, the one that value names.
+template <class T>
+const T& ValueOf(SeriesValue value, const T& nt, const T& pt, const T& ef) {
+  switch (value) {
+    case SeriesValue::ElectronDensity:
+      return nt;
+    case SeriesValue::HoleDensity:
+      return pt;
+    case SeriesValue::FermiLevel:
+      break;
+  }
+  return ef;
+}
+
 // The result series of that graph name; nullptr for any other graph.
 const ResultSeries* ResultSeriesNamed(const QString& name);
 

@@ -32,15 +32,7 @@ struct KeptRun {
   QSharedPointer<QCPGraphDataContainer> nt, pt, ef;
 
   const QSharedPointer<QCPGraphDataContainer>& Of(SeriesValue value) const {
-    switch (value) {
-      case SeriesValue::ElectronDensity:
-        return nt;
-      case SeriesValue::HoleDensity:
-        return pt;
-      case SeriesValue::FermiLevel:
-        break;
-    }
-    return ef;
+    return ValueOf(value, nt, pt, ef);
   }
 };
 

@@ -103,18 +103,8 @@ void ResultView::AppendRowTo(QTextDocument& pane, std::string_view row) {
 
 void ResultView::PlotPoint(double invTemp, double nt, double pt, double ef) {
   for (std::size_t i = 0; i < series_.size(); ++i) {
-    double value = ef;
-    switch (kResultSeries[i].value) {
-      case SeriesValue::ElectronDensity:
-        value = nt;
-        break;
-      case SeriesValue::HoleDensity:
-        value = pt;
-        break;
-      case SeriesValue::FermiLevel:
-        break;
-    }
-    AddPointAfterEqualKeys(*series_[i]->data(), invTemp, value);
+    AddPointAfterEqualKeys(*series_[i]->data(), invTemp,
+                           ValueOf(kResultSeries[i].value, nt, pt, ef));
   }
   ScheduleFlush();
 }
