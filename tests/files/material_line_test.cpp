@@ -21,7 +21,7 @@ const QString kName = QStringLiteral("params.ke9");
 engine::CalcState AcceptorOnlyIn(engine::MaterialValue material) {
   engine::CalcState state;
   engine::SelectMaterial(state, material);
-  files::ApplyParameters({0, 0, 0, 0, 45, 1e16, 0, 0, 6, material}, state);
+  files::ApplyParameters({{{{0, 0}, {0, 0}, {45, 1e16}, {0, 0}}}, 6, material}, state);
   return state;
 }
 
@@ -56,7 +56,7 @@ TEST(MaterialLine, ParameterFileReadsTheLineAfterItsNinthValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.after);
     const ParameterValues values = files::ParseParameterFile(block + c.after, kName);
-    EXPECT_EQ(values, (ParameterValues{0, 0, 0, 0, 45, 1e16, 0, 0, 6, c.material}));
+    EXPECT_EQ(values, (ParameterValues{{{{0, 0}, {0, 0}, {45, 1e16}, {0, 0}}}, 6, c.material}));
   }
   // Text after the type on its own line is passed over up to the rest buffer's 49 characters.
   EXPECT_EQ(
@@ -97,7 +97,7 @@ TEST(MaterialLine, ResultFileReadsTheLineAfterItsFirstBlock) {
   const auto twice = files::ParseResultFile(
       test_support::DefaultRunResultFile({startup + "\nGaAs", second + "\nGaAs"}), kName);
   EXPECT_EQ(twice.parameters,
-            (ParameterValues{39, 1e16, 0, 0, 0, 0, 0, 0, 1, engine::GalliumArsenide}));
+            (ParameterValues{{{{39, 1e16}, {0, 0}, {0, 0}, {0, 0}}}, 1, engine::GalliumArsenide}));
   // Silicon saved twice: the line after the first block is the second block.
   EXPECT_EQ(files::ParseResultFile(test_support::DefaultRunResultFile({startup, second}), kName)
                 .parameters.Material,
@@ -119,17 +119,17 @@ TEST(MaterialLine, ResultFileReadsTheLineAfterItsFirstBlock) {
 
 TEST(MaterialLine, ApplyingSelectsTheMaterialWithItsConstants) {
   engine::CalcState state;
-  files::ApplyParameters({39, 1e16, 0, 0, 0, 0, 0, 0, 1, engine::Germanium}, state);
+  files::ApplyParameters({{{{39, 1e16}, {0, 0}, {0, 0}, {0, 0}}}, 1, engine::Germanium}, state);
   EXPECT_EQ(state.Material, engine::Germanium);
   EXPECT_EQ(state.Eg0, 0.7437);
   EXPECT_EQ(state.ValleyCount, 4);
-  files::ApplyParameters({39, 1e16, 0, 0, 0, 0, 0, 0, 1, engine::Silicon}, state);
+  files::ApplyParameters({{{{39, 1e16}, {0, 0}, {0, 0}, {0, 0}}}, 1, engine::Silicon}, state);
   EXPECT_EQ(state.Material, engine::Silicon);
   EXPECT_EQ(state.Eg0, 1.17);
   EXPECT_EQ(state.ValleyCount, 6);
   // Silicon onto a state that never left silicon changes no flag.
   engine::CalcState fresh;
-  files::ApplyParameters({39, 1e16, 0, 0, 0, 0, 0, 0, 1, engine::Silicon}, fresh);
+  files::ApplyParameters({{{{39, 1e16}, {0, 0}, {0, 0}, {0, 0}}}, 1, engine::Silicon}, fresh);
   EXPECT_EQ(fresh.MaterialSet, 0);
 }
 

@@ -31,29 +31,29 @@ QByteArray WithFirstLine(const QByteArray& first) {
 }
 
 TEST(ParameterBlock, StartupInputsGiveTheNineLines) {
-  const auto lines = files::ParameterBlock(StateWith({39, 1e16, 0, 0, 0, 0, 0, 0, 1}));
+  const auto lines = files::ParameterBlock(StateWith({{{{39, 1e16}, {0, 0}, {0, 0}, {0, 0}}}, 1}));
   EXPECT_EQ(lines, (QStringList{"39", "1E16", "0", "0", "0", "0", "0", "0", "1"}));
 }
 
 TEST(ParameterBlock, LinesFollowTheSpeciesOrderAndGeneralNumberText) {
-  const auto lines =
-      files::ParameterBlock(StateWith({44.5, 2e15, 0.25, 1.5e17, 45, 1e16, 160, 3.3e13, 4}));
+  const auto lines = files::ParameterBlock(
+      StateWith({{{{44.5, 2e15}, {0.25, 1.5e17}, {45, 1e16}, {160, 3.3e13}}}, 4}));
   EXPECT_EQ(lines, (QStringList{"44.5", "2E15", "0.25", "1.5E17", "45", "1E16", "160",
                                 "33000000000000", "4"}));
 }
 
 TEST(ParameterFile, AcceptorOnlySaveWritesTheFixtureBytes) {
-  const auto lines = files::ParameterBlock(StateWith({0, 0, 0, 0, 45, 1e16, 0, 0, 6}));
+  const auto lines = files::ParameterBlock(StateWith({{{{0, 0}, {0, 0}, {45, 1e16}, {0, 0}}}, 6}));
   EXPECT_EQ(files::EncodeParameterFile(lines), test_support::TestData("acceptor_only.ke9"));
 }
 
 TEST(ParameterFile, ReadsWhatASaveWrote) {
-  const ParameterValues values{0, 0, 0, 0, 45, 1e16, 0, 0, 6};
+  const ParameterValues values{{{{0, 0}, {0, 0}, {45, 1e16}, {0, 0}}}, 6};
   EXPECT_EQ(ParseParameterFile(test_support::TestData("acceptor_only.ke9"), kName), values);
 }
 
 TEST(ParameterFile, HandWrittenFileWithSpacesTrailingTextAndExtraLinesLoads) {
-  const ParameterValues values{39, 1e16, 0, 0, 0, 0, 0, 0, 1};
+  const ParameterValues values{{{{39, 1e16}, {0, 0}, {0, 0}, {0, 0}}}, 1};
   EXPECT_EQ(ParseParameterFile(test_support::TestData("hand_written.ke9"), kName), values);
 }
 
@@ -110,7 +110,8 @@ TEST(ParameterFile, RestOfLineFitsInTheBufferUpTo49Characters) {
 TEST(ParameterFile, TextAfterANumberNeedNotBeShiftJis) {
   const QByteArray file =
       "39 \x81\r\n1E16 \xff\xfe cm\xe2\x81\xbb\xc2\xb3\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1 \x81";
-  EXPECT_EQ(ParseParameterFile(file, kName), (ParameterValues{39, 1e16, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(ParseParameterFile(file, kName),
+            (ParameterValues{{{{39, 1e16}, {0, 0}, {0, 0}, {0, 0}}}, 1}));
 }
 
 TEST(ParameterFile, MalformedFilesAreRefusedNamingFileAndLine) {

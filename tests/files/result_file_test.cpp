@@ -22,7 +22,7 @@ using files::ResultFileScope;
 using Kind = MalformedFileError::Kind;
 
 const QString kName = QStringLiteral("run.kek");
-const ParameterValues kStartup{39, 1e16, 0, 0, 0, 0, 0, 0, 1};
+const ParameterValues kStartup{{{{39, 1e16}, {0, 0}, {0, 0}, {0, 0}}}, 1};
 
 // A result file of a header, the given row lines and the start-up block.
 QByteArray FileWithRows(const QList<QByteArray>& rows) {

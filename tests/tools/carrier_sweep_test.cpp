@@ -91,7 +91,7 @@ TEST(CarrierSweep, ResultFileOpensAsTheWindowSavedIt) {
   EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
   const files::ResultFile file = files::ReadResultFile(QString::fromStdString(kek));
   EXPECT_EQ(file.rows.size(), 6900u);
-  EXPECT_EQ(file.parameters, (files::ParameterValues{0, 0, 0, 0, 45, 1e16, 0, 0, 6}));
+  EXPECT_EQ(file.parameters, (files::ParameterValues{{{{0, 0}, {0, 0}, {45, 1e16}, {0, 0}}}, 6}));
 }
 
 TEST(CarrierSweep, ParameterFileRecomputesAsTheLoad) {
