@@ -68,6 +68,19 @@ void WriteInPlace(const QString& fileName, QByteArrayView bytes) {
   if (::close(fd) != 0) throw FileWriteError(fileName, Reason(errno));
 }
 
+// A rename is durable once the folder that holds the entry is synced; until then a power cut
+// soon after a save can bring the old file back. Best effort: the new file is in place, so a
+// folder that cannot be synced fails nothing.
+void SyncFolderOf(const QString& fileName) {
+  const QByteArray folder =
+      QFile::encodeName(QFileInfo(QFileInfo(fileName).canonicalFilePath()).absolutePath());
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    static_cast<void>(::fsync(fd));
+    ::close(fd);
+  }
+}
+
 void WriteThroughTemporaryFile(const QString& fileName, QByteArrayView bytes) {
   QSaveFile file(fileName);
   // Unbuffered, so that every write reaches the file system here and its failure is seen:
@@ -89,6 +102,7 @@ void WriteThroughTemporaryFile(const QString& fileName, QByteArrayView bytes) {
   // commit() syncs too, but does not say whether that worked.
   if (::fsync(file.handle()) != 0) fail(errno);
   if (!file.commit()) throw FileWriteError(fileName, file.errorString());
+  SyncFolderOf(fileName);
 }
 
 }  // namespace
