@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/axis_format.h"
+#include "ui/guard.h"
 
 namespace ui {
 namespace {
@@ -72,8 +73,13 @@ QSize RunLegendItem::minimumOuterSizeHint() const {
           std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom()};
 }
 
-ChartOverlay::ChartOverlay(QCustomPlot& chart, ChartKind kind)
-    : chart_(chart), kind_(kind), defaultTicker_(chart.yAxis->ticker()) {
+ChartOverlay::ChartOverlay(QCustomPlot& chart, ChartKind kind, platform::IPlatform& platform,
+                           QWidget* owner)
+    : chart_(chart),
+      kind_(kind),
+      platform_(platform),
+      owner_(owner),
+      defaultTicker_(chart.yAxis->ticker()) {
   for (int i = 0; i < chart_.graphCount(); ++i) {
     live_.push_back(chart_.graph(i));
   }
@@ -82,8 +88,8 @@ ChartOverlay::ChartOverlay(QCustomPlot& chart, ChartKind kind)
   } else if (kind_ == ChartKind::LogDensity) {
     readableTicker_ = QSharedPointer<QCPAxisTicker>(new DecadeTicker(*chart_.yAxis));
   }
-  placeTags_ =
-      QObject::connect(&chart_, &QCustomPlot::beforeReplot, &chart_, [this] { PlaceTags(); });
+  placeTags_ = QObject::connect(&chart_, &QCustomPlot::beforeReplot, &chart_,
+                                [this] { RunGuarded(platform_, owner_, [this] { PlaceTags(); }); });
 }
 
 ChartOverlay::~ChartOverlay() { QObject::disconnect(placeTags_); }

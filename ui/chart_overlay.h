@@ -10,6 +10,7 @@
 #include <QString>
 #include <vector>
 
+#include "platform/platform.h"
 #include "ui/charts.h"
 #include "ui/kept_runs.h"
 #include "ui/reference_lines.h"
@@ -50,8 +51,9 @@ struct OverlayOptions {
 
 class ChartOverlay {
  public:
-  // chart holds its live series (and nothing else) when the overlay is made.
-  ChartOverlay(QCustomPlot& chart, ChartKind kind);
+  // chart holds its live series (and nothing else) when the overlay is made. A failure while
+  // placing the tags before a redraw is shown through the platform.
+  ChartOverlay(QCustomPlot& chart, ChartKind kind, platform::IPlatform& platform, QWidget* owner);
   ~ChartOverlay();
   ChartOverlay(const ChartOverlay&) = delete;
   ChartOverlay& operator=(const ChartOverlay&) = delete;
@@ -79,6 +81,8 @@ class ChartOverlay {
 
   QCustomPlot& chart_;
   ChartKind kind_;
+  platform::IPlatform& platform_;
+  QWidget* owner_;
   std::vector<QCPGraph*> live_;
   std::vector<QCPGraph*> graphs_;
   std::vector<Tag> tags_;

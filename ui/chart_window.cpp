@@ -24,7 +24,7 @@ ChartWindow::ChartWindow(QCustomPlot& source, ChartKind kind, platform::IPlatfor
   }
   setWindowTitle(ChartSettingsOf(kind).title);
   resize(960, 640);
-  overlay_ = std::make_unique<ChartOverlay>(*chart_, kind);
+  overlay_ = std::make_unique<ChartOverlay>(*chart_, kind, platform, this);
   new ChartExplorer(*chart_, platform, this);
 }
 

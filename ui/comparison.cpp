@@ -47,7 +47,7 @@ Comparison::Comparison(TForm1& form)
               {form.Controls().Chart2, ChartKind::FermiLevel, nullptr}}},
       csvDialog_{QStringLiteral("CSV ファイル(*.csv)|*.csv"), QStringLiteral("csv"), {}, true} {
   for (ChartView& view : views_) {
-    view.overlay = std::make_unique<ChartOverlay>(*view.chart, view.kind);
+    view.overlay = std::make_unique<ChartOverlay>(*view.chart, view.kind, form_.Platform(), &form_);
   }
 
   keep_ = NewAction("KeepRun", QStringLiteral("比較用に保持(&K)"), [this] { KeepShownRun(); });
@@ -63,7 +63,8 @@ Comparison::Comparison(TForm1& form)
       NewToggle("ReadableDecades", QStringLiteral("1 m^-3 以上の密度を表示 (1〜2桁ごとの目盛り)"));
   keptMenu_ = new QMenu(QStringLiteral("保持した実行を削除(&D)"), &form_);
   keptMenu_->setObjectName(QStringLiteral("KeptRunsMenu"));
-  connect(keptMenu_, &QMenu::aboutToShow, this, [this] { FillKeptMenu(); });
+  connect(keptMenu_, &QMenu::aboutToShow, this,
+          [this] { form_.Guarded([this] { FillKeptMenu(); }); });
   FillKeptMenu();
 
   // The menu bar: a submenu of the file menu, so the bar itself looks as before.
@@ -306,9 +307,11 @@ ChartWindow& Comparison::ShowBigView(QCustomPlot& chart) {
 
 bool Comparison::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &form_ && event->type() == QEvent::Close) {
-    for (ChartWindow* window : BigViews()) {
-      window->close();
-    }
+    form_.Guarded([this] {
+      for (ChartWindow* window : BigViews()) {
+        window->close();
+      }
+    });
   }
   return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "ui/file_commands.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -57,6 +58,21 @@ files::RichTextFont PaneFont(QWidget& pane) {
     rtf.halfPoints = static_cast<int>(std::lround(font.pointSizeF() * 2.0));
   }
   return rtf;
+}
+
+// LastFileName as a dialog proposes it: with the extension of the dialog's file kind, so that
+// confirming the proposal never offers to replace a file of the other kind.
+QString ProposedName(const QString& lastFileName, const platform::FileDialogSetup& dialog) {
+  const QString pattern = dialog.filter.section(QLatin1Char('|'), -1);
+  const QString extension = pattern.startsWith(QLatin1String("*.")) ? pattern.mid(2) : QString();
+  const QFileInfo name(lastFileName);
+  if (lastFileName.isEmpty() || extension.isEmpty() ||
+      name.suffix().compare(extension, Qt::CaseInsensitive) == 0) {
+    return lastFileName;
+  }
+  const QString base =
+      name.suffix().isEmpty() ? lastFileName : lastFileName.chopped(name.suffix().size() + 1);
+  return base + QLatin1Char('.') + extension;
 }
 
 void SelectConditionButton(const ConditionButtons& buttons, int conditionType) {
@@ -131,12 +147,15 @@ void ResultFileCommands::Save() {
   }
   platform::FileDialogSetup& dialog = window_.dialogs.resultSave;
   if (memoPane && PaneLineCount(*w.memo->document()) > 1) {
-    dialog.fileName = window_.lastFileName;
+    dialog.fileName = ProposedName(window_.lastFileName, dialog);
     dialog.overwritePrompt = true;
   }
-  if (const std::optional<QString> name = ChooseSave(dialog)) {
-    files::WriteFileAtomically(*name, *bytes);
+  // A cancelled dialog saved nothing, so nothing is reported saved.
+  const std::optional<QString> name = ChooseSave(dialog);
+  if (!name) {
+    return;
   }
+  files::WriteFileAtomically(*name, *bytes);
   Tell(QString::fromUtf8(kSaved), engine::kTitleInfo);
 }
 
@@ -158,15 +177,15 @@ void ResultFileCommands::Load() {
   }
   const bool intoMemo = selectMemo || state.PaneMode == engine::PaneMemo;
 
-  // The file is read whole before anything changes, so a refused file leaves the window as
-  // it was; the pane selection waits for it too.
+  // The file is read whole before anything changes, so a refused file or a cancelled dialog
+  // leaves the window as it was; the pane selection waits for it too.
   std::optional<files::ResultFile> file;
   platform::FileDialogSetup& dialog = window_.dialogs.resultOpen;
   for (;;) {
-    dialog.fileName = window_.lastFileName;
+    dialog.fileName = ProposedName(window_.lastFileName, dialog);
     const std::optional<QString> name = ChooseOpen(dialog);
     if (!name) {
-      break;
+      return;
     }
     try {
       file = files::ReadResultFile(*name, intoMemo ? files::ResultFileScope::RowsAndParameters
@@ -177,7 +196,7 @@ void ResultFileCommands::Load() {
           MessageResult::Retry) {
         continue;
       }
-      break;
+      return;
     } catch (const files::FileError& e) {
       Tell(e.message(), engine::kTitleError);
       return;
@@ -188,7 +207,7 @@ void ResultFileCommands::Load() {
     state.PaneMode = engine::PaneMemo;
     window_.results.ShowMemoPane();
   }
-  if (file && intoMemo) {
+  if (intoMemo) {
     files::ReplayResultRows(file->rows, state, window_.results);
     files::ApplyParameters(file->parameters, state);
     window_.materials.SelectButton(state.Material);
@@ -197,7 +216,7 @@ void ResultFileCommands::Load() {
     window_.results.DescribeShownRun(shown);
     SelectConditionButton(w.conditions, state.ConditionType);
     WriteImpurityFields(w.impurities, engine::TextsOfValues(state));
-  } else if (file) {
+  } else {
     RichPaneRows richPane(window_.results, *w.rich->document());
     files::ReplayResultRows(file->rows, state, richPane);
     window_.results.DescribeShownRun(std::nullopt);  // the rows came without their inputs
@@ -221,11 +240,13 @@ void ParameterFileCommands::Save() {
     return;
   }
   platform::FileDialogSetup& dialog = window_.dialogs.parameterSave;
-  dialog.fileName = window_.lastFileName;
+  dialog.fileName = ProposedName(window_.lastFileName, dialog);
   dialog.overwritePrompt = true;
-  if (const std::optional<QString> name = ChooseSave(dialog)) {
-    files::WriteParameterFile(*name, lines);
+  const std::optional<QString> name = ChooseSave(dialog);
+  if (!name) {
+    return;
   }
+  files::WriteParameterFile(*name, lines);
   Tell(QString::fromUtf8(kSaved), engine::kTitleInfo);
 }
 
@@ -245,7 +266,7 @@ void ParameterFileCommands::Load() {
     return;
   }
   // Clearing and the pane choice wait until the file has been read whole, so a refused file
-  // leaves the window as it was; a cancelled dialog still finds the results cleared.
+  // or a cancelled dialog leaves the window as it was.
   const auto clearAndChoosePane = [&] {
     ClearForLoad();
     if (os.ok && os.platformId == platform::kPlatformNT) {
@@ -258,12 +279,9 @@ void ParameterFileCommands::Load() {
   };
 
   platform::FileDialogSetup& dialog = window_.dialogs.parameterOpen;
-  dialog.fileName = window_.lastFileName;
+  dialog.fileName = ProposedName(window_.lastFileName, dialog);
   const std::optional<QString> name = ChooseOpen(dialog);
   if (!name) {
-    clearAndChoosePane();
-    engine::ClearDensities(state);
-    Tell(QString::fromUtf8(kLoaded), engine::kTitleInfo);
     return;
   }
   files::ParameterValues values;
@@ -296,12 +314,14 @@ void TextExport::Save() {
   const QTextDocument& pane = memoPane ? *w.memo->document() : *w.rich->document();
   platform::FileDialogSetup& dialog = window_.dialogs.textExport;
   if (PaneLineCount(pane) > 1) {
-    dialog.fileName = window_.lastFileName;
+    dialog.fileName = ProposedName(window_.lastFileName, dialog);
     dialog.overwritePrompt = true;
   }
-  if (const std::optional<QString> name = ChooseSave(dialog)) {
-    files::WriteFileAtomically(*name, *bytes);
+  const std::optional<QString> name = ChooseSave(dialog);
+  if (!name) {
+    return;
   }
+  files::WriteFileAtomically(*name, *bytes);
   Tell(QString::fromUtf8(kSaved), engine::kTitleInfo);
 }
 

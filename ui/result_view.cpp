@@ -10,6 +10,8 @@
 #include <QTextEdit>
 #include <stdexcept>
 
+#include "ui/guard.h"
+
 namespace ui {
 
 int PaneLineCount(const QTextDocument& pane) {
@@ -49,7 +51,10 @@ ResultView::ResultView(const ResultWidgets& widgets, const engine::CalcState& st
   }
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(0);
-  QObject::connect(&flushTimer_, &QTimer::timeout, owner, [this] { Flush(); });
+  // A deferred flush runs from the event loop: what goes wrong there (memory for thousands of
+  // points, say) is shown like any command's failure.
+  QObject::connect(&flushTimer_, &QTimer::timeout, owner,
+                   [this] { RunGuarded(platform_, owner_, [this] { Flush(); }); });
 }
 
 void ResultView::EndRowBatch() {

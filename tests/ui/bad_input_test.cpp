@@ -127,12 +127,13 @@ TEST_F(BadInputTest, EveryFieldTheSavesReadGivesTheValueOrTheRightMessage) {
         }
         platform.ClearLog();
         save->trigger();
-        ASSERT_EQ(platform.Boxes().size(), 1u) << where;
-        const platform::LoggedBox& box = platform.Boxes()[0];
         if (expected == Outcome::Completed) {
+          // The values were read and the dialog offered; cancelled, it reports nothing.
           EXPECT_EQ(platform.Dialogs().size(), 1u) << where;
-          EXPECT_EQ(Utf8(box.text), "保存終了しました") << where;
+          EXPECT_TRUE(platform.Boxes().empty()) << where;
         } else {
+          ASSERT_EQ(platform.Boxes().size(), 1u) << where;
+          const platform::LoggedBox& box = platform.Boxes()[0];
           EXPECT_TRUE(platform.Dialogs().empty()) << where;
           EXPECT_TRUE(box.isException) << where;
           EXPECT_EQ(Utf8(box.text), expected == Outcome::Overflow

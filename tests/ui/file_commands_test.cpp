@@ -341,43 +341,59 @@ TEST_F(FileCommandsTest, ARefusedFileLeavesTheChosenPaneAsItWas) {
   EXPECT_EQ(c.RichEdit1->toPlainText().left(2), QStringLiteral("温度"));  // not cleared
 }
 
-TEST_F(FileCommandsTest, CancelledDialogsWriteNothingAndStillReportCompletion) {
+// A cancelled dialog is no save and no load: no completion is reported, and the results
+// shown stay as they were. The result save's block still goes to the memo pane first.
+TEST_F(FileCommandsTest, CancelledDialogsChangeNothingAndReportNothing) {
   DefaultRunInMemoPane();
   form.LastFileName() = Path("earlier.kek");
   const int memoLines = static_cast<int>(Lines(*c.Memo1->document()).size());
 
   platform.Answer(CancelledDialog{});
-  c.NT1->trigger();  // the block goes to the memo pane all the same
+  c.NT1->trigger();
   EXPECT_EQ(Lines(*c.Memo1->document()).size(), memoLines + 9);
   platform.Answer(CancelledDialog{});
   c.N981->trigger();
   platform.Answer(CancelledDialog{});
   c.Close1->trigger();
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{"保存終了しました", "保存終了しました", "保存終了しました"}));
+  EXPECT_EQ(platform.Dialogs().size(), 3u);
+  EXPECT_TRUE(platform.Boxes().empty());
   EXPECT_EQ(form.LastFileName(), Path("earlier.kek"));
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 
-  platform.ClearLog();
-  const Snapshot beforeNtLoad = Take(form);
-  platform.Answer(CancelledDialog{});
-  c.NT2->trigger();
-  EXPECT_TRUE(Take(form) == beforeNtLoad);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"読み込み完了しました"});
+  const Snapshot before = Take(form);
+  ASSERT_EQ(before.points[0], 6901);
+  for (QAction* load : {c.NT2, c.N982}) {
+    platform.ClearLog();
+    platform.Answer(CancelledDialog{});
+    load->trigger();
+    EXPECT_EQ(platform.Dialogs().size(), 1u);
+    EXPECT_TRUE(platform.Boxes().empty()) << load->objectName().toStdString();
+    EXPECT_TRUE(Take(form) == before) << load->objectName().toStdString();
+  }
+}
 
-  // The parameter load has cleared the results before its dialog.
-  c.Edit1->setText(QStringLiteral("41"));
-  platform.ClearLog();
-  platform.Answer(CancelledDialog{});
-  c.N982->trigger();
-  EXPECT_EQ(Lines(*c.Memo1->document()), QStringList{ui::kResultHeaderLine});
-  EXPECT_EQ(Lines(*c.RichEdit1->document()), QStringList{ui::kResultHeaderLine});
-  EXPECT_EQ(form.Results().Series()[0]->data()->size(), 0);
-  EXPECT_EQ(c.Edit5->text(), ui::kUnjudged);
-  EXPECT_EQ(Utf8(c.Edit1->text()), "41");
-  EXPECT_EQ(form.State().Nt, 0);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"読み込み完了しました"});
-  EXPECT_EQ(platform.Dialogs()[0].setup.fileName, Path("earlier.kek"));
+// LastFileName is proposed in each dialog with that dialog's extension, so that confirming
+// the proposal never replaces a file of the other kind.
+TEST_F(FileCommandsTest, TheProposedNameHasTheExtensionOfTheDialogsKind) {
+  DefaultRunInMemoPane();
+  struct Case {
+    const char* last;
+    QAction* command;
+    const char* proposed;
+  };
+  for (const Case& k :
+       {Case{"run.ke9", c.NT1, "run.kek"}, Case{"run.kek", c.N981, "run.ke9"},
+        Case{"run.kek", c.Close1, "run.txt"}, Case{"run.KEK", c.NT2, "run.KEK"},
+        Case{"run.kek", c.N982, "run.ke9"}, Case{"a.b/run", c.N981, "a.b/run.ke9"}}) {
+    form.LastFileName() = Path(k.last);
+    platform.ClearLog();
+    platform.Answer(CancelledDialog{});
+    k.command->trigger();
+    ASSERT_EQ(platform.Dialogs().size(), 1u) << k.last;
+    EXPECT_EQ(platform.Dialogs()[0].setup.fileName, Path(k.proposed))
+        << k.last << " in " << k.command->objectName().toStdString();
+    EXPECT_EQ(form.LastFileName(), Path(k.last));  // kept for what it feeds
+  }
 }
 
 TEST_F(FileCommandsTest, AFileThatCannotBeOpenedAsksRetryOrCancel) {
@@ -400,7 +416,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeOpenedAsksRetryOrCancel) {
   platform.Answer(Path("missing.kek"));
   platform.Answer(MessageResult::Cancel);
   c.NT2->trigger();
-  EXPECT_EQ(BoxTexts().back(), "読み込み完了しました");
+  EXPECT_EQ(BoxTexts().size(), 1u);  // the open error; cancelled, no completion follows
   EXPECT_TRUE(Take(form) == before);
   EXPECT_EQ(form.LastFileName(), Path("missing.kek"));
 }
@@ -588,7 +604,7 @@ TEST_F(FileCommandsTest, ANameThatIsNotARegularFileGetsTheOpenError) {
   c.N982->trigger();
   EXPECT_EQ(BoxTexts(),
             (std::vector<std::string>{Utf8("ファイル " + Path("fifo") + " は開けません"),
-                                      "読み込み完了しました", "ファイル /dev/zero は開けません"}));
+                                      "ファイル /dev/zero は開けません"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <cmath>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -189,6 +190,17 @@ TEST_F(ResultViewTest, NotifyCompletionDrawsTheChartsAndShowsTheInformationBox) 
   EXPECT_EQ(platform.Boxes()[0].buttons, platform::MessageButtons::Ok);
   EXPECT_EQ(c.Chart1->xAxis->range(), QCPRange(10, 100));
   EXPECT_EQ(c.Chart2->yAxis->range(), QCPRange(0.8, 1.1));
+}
+
+// The deferred redraw runs from the event loop, outside any command: what fails there
+// (memory for the points, say) is shown like a command's failure, never thrown into Qt.
+TEST_F(ResultViewTest, AFailureInTheDeferredRedrawIsShownAsAnException) {
+  form.Results().SetBeforeDraw([] { throw std::bad_alloc(); });
+  form.Results().ClearSeries();  // schedules the redraw
+  QApplication::processEvents();
+  ASSERT_EQ(platform.Boxes().size(), 1u);
+  EXPECT_TRUE(platform.Boxes()[0].isException);
+  EXPECT_EQ(Utf8(platform.Boxes()[0].text), std::bad_alloc().what());
 }
 
 TEST_F(ResultViewTest, ChartsHaveTheirTitlesAxesScalesAndColours) {
