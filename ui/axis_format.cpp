@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,17 +9,21 @@ namespace ui {
 
 namespace {
 
+// printf's "%.Nf" and "%.Ne" spelled with the C locale's point whatever the process locale.
+std::string Chars(double value, std::chars_format format, int precision) {
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision).ptr;
+  return {buffer, end};
+}
+
 // Fixed notation of |value| with at most three decimals and trailing zeros removed.
 std::string FixedDigits(double magnitude) {
-  char buffer[400];
   if (magnitude < 1e12) {
-    std::snprintf(buffer, sizeof buffer, "%.3f", magnitude);
-    return buffer;
+    return Chars(magnitude, std::chars_format::fixed, 3);
   }
   // Beyond 15 significant digits a double carries no decimal information; writing its
   // binary expansion would show noise such as 19999999999999998951424 for 2e22.
-  std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
-  const std::string text(buffer);
+  const std::string text = Chars(magnitude, std::chars_format::scientific, 14);
   const std::size_t e = text.find('e');
   const int exponent = std::atoi(text.c_str() + e + 1);
   std::string digits = text.substr(0, 1) + text.substr(2, e - 2);  // 15 digits
@@ -68,9 +71,9 @@ QString FormatScientific(double value) {
   if (!std::isfinite(value)) {
     return QString::number(value);
   }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.0E", value);
-  return QString::fromLatin1(buffer);
+  std::string text = Chars(value, std::chars_format::scientific, 0);
+  text[text.find('e')] = 'E';
+  return QString::fromStdString(text);
 }
 
 QString FormatExponent(double value) {
@@ -81,10 +84,7 @@ QString FormatExponent(double value) {
     return QStringLiteral("0");
   }
   // 15 significant digits hide the noise of a tick computed as a multiple of its step.
-  char buffer[64];
-  const auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
-  const std::string text(buffer, end);
+  const std::string text = Chars(value, std::chars_format::scientific, 14);
   const std::size_t e = text.find('e');
   std::string mantissa = text.substr(0, e);
   while (mantissa.back() == '0' && mantissa[mantissa.size() - 2] != '.') {

@@ -84,7 +84,7 @@ ChartExplorer::ChartExplorer(QCustomPlot& chart, platform::IPlatform& platform, 
   }
   chart_.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&chart_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { menu_->popup(chart_.mapToGlobal(at)); });
+          [this](const QPoint& at) { Guarded([&] { menu_->popup(chart_.mapToGlobal(at)); }); });
 }
 
 std::optional<ChartPoint> ChartExplorer::NearestPoint(QPointF position) const {

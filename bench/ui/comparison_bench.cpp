@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "platform/scripted_platform.h"
+#include "support/scripted_platform.h"
 #include "ui/comparison.h"
 #include "ui/result_view.h"
 #include "ui/tform1.h"

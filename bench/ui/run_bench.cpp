@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/scripted_platform.h"
+#include "support/scripted_platform.h"
 #include "ui/tform1.h"
 #include "ui_tform1.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted_platform.h"
+#include "support/scripted_platform.h"
 #include "ui/result_view.h"
 #include "ui/tform1.h"
 #include "ui_tform1.h"

@@ -9,7 +9,7 @@
 #include <QString>
 #include <string>
 
-#include "platform/scripted_platform.h"
+#include "support/scripted_platform.h"
 #include "ui/result_view.h"
 #include "ui/tform1.h"
 #include "ui_tform1.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/scripted_platform.h"
+#include "support/scripted_platform.h"
 #include "ui/chart_window.h"
 #include "ui/comparison.h"
 #include "ui/tform1.h"

@@ -1,6 +1,6 @@
-// A platform for tests: answers come from a queue and every box and dialog is logged.
-// Ok boxes acknowledge themselves (taking a scripted Ok answer if one is next); a
-// Retry/Cancel box or a file dialog without a fitting answer is reported to the failure
+// A platform for tests and benchmarks, never the program: answers come from a queue and every box
+// and dialog is logged. Ok boxes acknowledge themselves (taking a scripted Ok answer if one is
+// next); a Retry/Cancel box or a file dialog without a fitting answer is reported to the failure
 // handler and ends the command by throwing, instead of waiting for a user.
 #pragma once
 
