@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/parameter_file.h"
@@ -218,6 +221,33 @@ TEST(CarrierSweep, ParameterFileFromAnEndlessPipe) {
   const Outcome o = Sweep("--from 700 --to 700 /dev/stdin", "yes 39 | ");
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(CountLines(o.out), 2u);
+}
+
+// A FIFO as the parameter file, its writer still open: the run starts once the material
+// line has arrived, not when the writer closes.
+TEST(CarrierSweep, ParameterFileFromAFifoWhoseWriterStaysOpen) {
+  QTemporaryDir dir;
+  const std::string fifo = QDir(dir.path()).filePath("params.ke9").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::promise<void> runDone;
+  std::atomic<bool> writerClosed = false;
+  // The writer gives up after a while, so that a run waiting for the end fails the test
+  // instead of hanging it.
+  std::thread writer([&, future = runDone.get_future()] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string block = "39\r\n1E16\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\nGe\r\n";
+    static_cast<void>(::write(fd, block.data(), block.size()));
+    future.wait_for(std::chrono::seconds(10));
+    writerClosed = true;
+    ::close(fd);
+  });
+  const Outcome o = Spawn({"--from", "300", "--to", "300", fifo});
+  EXPECT_FALSE(writerClosed) << "the run waited for the writer to close";
+  runDone.set_value();
+  writer.join();
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out, Spawn({"--material", "ge", "--from", "300", "--to", "300"}).out);
 }
 
 // A result file that does not fit under the file-size limit (a full disk fails the same
