@@ -325,11 +325,11 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return 1;
   }
+  StandardOutput out;
   if (options.help) {
     PrintUsage(stdout);
-    return 0;
+    return CloseStandardOutput(out, 0);
   }
-  StandardOutput out;
   StdoutSink sink(options.format, out, options.output.has_value());
   engine::ImpurityTexts fields;
   try {

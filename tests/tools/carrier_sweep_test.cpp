@@ -292,9 +292,13 @@ TEST(CarrierSweep, FailedStandardOutputIsExitStatus4WithTheCause) {
        limited,
        4096,
        "正孔 p型\n標準出力に書き込めません: ファイルが大きすぎます\n"},
+      {{"--help"},
+       "/dev/full",
+       std::nullopt,
+       "標準出力に書き込めません: ディスクの空き容量が足りません\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.stdoutFile);
+    SCOPED_TRACE(c.arguments.empty() ? c.stdoutFile : c.arguments[0]);
     const Outcome o = Spawn(c.arguments, c.stdoutFile, c.fileSizeLimit);
     EXPECT_EQ(o.exitCode, 4);
     EXPECT_EQ(o.err, c.err);
