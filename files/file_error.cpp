@@ -1,5 +1,8 @@
 #include "files/file_error.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace files {
 namespace {
 
@@ -44,16 +47,48 @@ QString DescribeUnencodable(int line, char32_t character, const QString& fileNam
 
 }  // namespace
 
+QString DescribeSystemError(int error) {
+  switch (error) {
+    case ENOSPC:
+      return QStringLiteral("ディスクの空き容量が足りません");
+    case EDQUOT:
+      return QStringLiteral("ディスク使用量の上限を超えました");
+    case EFBIG:
+      return QStringLiteral("ファイルが大きすぎます");
+    case EROFS:
+      return QStringLiteral("読み取り専用のファイルシステムです");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("アクセスが許可されていません");
+    case EIO:
+      return QStringLiteral("入出力エラーが発生しました");
+    case ENOENT:
+      return QStringLiteral("ファイルまたはフォルダがありません");
+    case ENOTDIR:
+      return QStringLiteral("途中の名前がフォルダではありません");
+    case EISDIR:
+      return QStringLiteral("フォルダです");
+    case ENAMETOOLONG:
+      return QStringLiteral("ファイル名が長すぎます");
+    case EPIPE:
+      return QStringLiteral("読み手がパイプを閉じました");
+    default:
+      return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
+
+QString NotARegularFile() { return QStringLiteral("通常のファイルではありません"); }
+
 FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-FileCreateError::FileCreateError(const QString& fileName)
-    : FileError(QStringLiteral("ファイル %1 を作成できません").arg(fileName)) {}
+FileCreateError::FileCreateError(const QString& fileName, const QString& reason)
+    : FileError(QStringLiteral("ファイル %1 を作成できません: %2").arg(fileName, reason)) {}
 
 FileWriteError::FileWriteError(const QString& fileName, const QString& reason)
     : FileError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, reason)) {}
 
-FileOpenError::FileOpenError(const QString& fileName)
-    : FileError(QStringLiteral("ファイル %1 は開けません").arg(fileName)) {}
+FileOpenError::FileOpenError(const QString& fileName, const QString& reason)
+    : FileError(QStringLiteral("ファイル %1 は開けません: %2").arg(fileName, reason)) {}
 
 UnencodableTextError::UnencodableTextError(int line, char32_t character, const QString& fileName)
     : FileError(DescribeUnencodable(line, character, fileName)),

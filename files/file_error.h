@@ -12,10 +12,17 @@ class FileError : public std::runtime_error {
   QString message() const { return QString::fromUtf8(what()); }
 };
 
-// The file cannot be created: "ファイル %s を作成できません".
+// The cause of a failed system call in words: the causes a save or a load meets in practice
+// in Japanese like the rest of the program, any other as the system states it.
+QString DescribeSystemError(int error);
+
+// What a save says of an existing name that is not a regular file (a FIFO, a device).
+QString NotARegularFile();
+
+// The file cannot be created: "ファイル %s を作成できません", then the cause.
 class FileCreateError : public FileError {
  public:
-  explicit FileCreateError(const QString& fileName);
+  FileCreateError(const QString& fileName, const QString& reason);
 };
 
 // Writing or replacing the file failed after it was created; the old file stays whole.
@@ -24,10 +31,10 @@ class FileWriteError : public FileError {
   FileWriteError(const QString& fileName, const QString& reason);
 };
 
-// The file cannot be opened for reading: "ファイル %s は開けません".
+// The file cannot be opened or read: "ファイル %s は開けません", then the cause.
 class FileOpenError : public FileError {
  public:
-  explicit FileOpenError(const QString& fileName);
+  FileOpenError(const QString& fileName, const QString& reason);
 };
 
 // Text that Shift-JIS (code page 932) cannot hold; nothing was written.

@@ -1,117 +1,193 @@
 #include "files/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
 
 namespace files {
 namespace {
 
-// The cause of a failed call in words. The causes a save meets in practice are said in
-// Japanese like the rest of the program; any other is said as the system states it.
-QString Reason(int error) {
-  switch (error) {
-    case ENOSPC:
-      return QStringLiteral("ディスクの空き容量が足りません");
-    case EDQUOT:
-      return QStringLiteral("ディスク使用量の上限を超えました");
-    case EFBIG:
-      return QStringLiteral("ファイルが大きすぎます");
-    case EROFS:
-      return QStringLiteral("読み取り専用のファイルシステムです");
-    case EACCES:
-    case EPERM:
-      return QStringLiteral("アクセスが許可されていません");
-    case EIO:
-      return QStringLiteral("入出力エラーが発生しました");
-    default:
-      return QString::fromLocal8Bit(std::strerror(error));
+// ENOENT on creating a file means its folder is missing.
+QString CreateReason(int error) {
+  return error == ENOENT ? QStringLiteral("保存先のフォルダがありません")
+                         : DescribeSystemError(error);
+}
+
+// The name a save replaces: a symbolic link is followed to the file it names, so the link
+// stays a link; one that names no file yet has that file created.
+QByteArray ResolvedTarget(const QString& fileName, bool exists) {
+  if (exists) {
+    char* real = ::realpath(QFile::encodeName(fileName).constData(), nullptr);
+    if (real != nullptr) {
+      QByteArray path(real);
+      std::free(real);
+      return path;
+    }
   }
+  QString path = fileName;
+  // A loop of links stays a link here; creating the temporary file beside it then fails.
+  for (int depth = 0; depth < 40; ++depth) {
+    const QFileInfo info(path);
+    if (!info.isSymLink()) break;
+    path = info.symLinkTarget();
+  }
+  return QFile::encodeName(path);
+}
+
+QByteArray FolderOf(const QByteArray& path) {
+  return QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+}
+
+// Every byte, or the cause of the write that failed; a short write is followed by another,
+// whose failure carries the cause.
+int WriteAll(int fd, QByteArrayView bytes) {
+  for (qsizetype done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += n;
+  }
+  return 0;
 }
 
 // An existing regular file in a folder this process may not create files in: no temporary
 // file can be made beside it, so the only way to replace it is to write it in place.
-bool OnlyInPlace(const QString& fileName) {
-  const QFileInfo info(fileName);
-  if (!info.isFile()) return false;
-  const QByteArray folder = QFile::encodeName(QFileInfo(info.canonicalFilePath()).absolutePath());
-  return faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0;
+bool OnlyInPlace(const QByteArray& target) {
+  return faccessat(AT_FDCWD, FolderOf(target).constData(), W_OK | X_OK, AT_EACCESS) != 0;
 }
 
-void WriteInPlace(const QString& fileName, QByteArrayView bytes) {
+void WriteInPlace(const QString& fileName, const QByteArray& target, QByteArrayView bytes) {
   // Not truncated on opening: the old bytes stay until the new ones have their space.
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) throw FileCreateError(fileName);
+  const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw FileCreateError(fileName, CreateReason(errno));
   const auto fail = [&](int error) {
     ::close(fd);
-    throw FileWriteError(fileName, Reason(error));
+    throw FileWriteError(fileName, DescribeSystemError(error));
   };
+  // Two saves at once would interleave their reservations, writes and truncations, leaving
+  // a file cut short or padded with zeros: they take turns. Where the file system has no
+  // locks, the save goes on as it did before there were any.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
   // Reserving the space first makes a full disk or a size limit fail before anything of the
   // old file is overwritten. File systems that cannot reserve are written all the same.
   if (!bytes.isEmpty() && ::fallocate(fd, 0, 0, bytes.size()) != 0 && errno != EOPNOTSUPP) {
     fail(errno);
   }
-  for (qsizetype done = 0; done < bytes.size();) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done),
-                               static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(n < 0 ? errno : EIO);
-    done += n;
-  }
+  if (const int error = WriteAll(fd, bytes)) fail(error);
   if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) fail(errno);
   if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) throw FileWriteError(fileName, Reason(errno));
+  if (::close(fd) != 0) throw FileWriteError(fileName, DescribeSystemError(errno));
+}
+
+// A device or a FIFO the caller wants written: opened as it is, neither created nor
+// truncated, and not synced, which such files refuse.
+void WriteAsStream(const QString& fileName, const QByteArray& target, QByteArrayView bytes) {
+  const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw FileCreateError(fileName, CreateReason(errno));
+  if (const int error = WriteAll(fd, bytes)) {
+    ::close(fd);
+    throw FileWriteError(fileName, DescribeSystemError(error));
+  }
+  if (::close(fd) != 0) throw FileWriteError(fileName, DescribeSystemError(errno));
 }
 
 // A rename is durable once the folder that holds the entry is synced; until then a power cut
 // soon after a save can bring the old file back. Best effort: the new file is in place, so a
 // folder that cannot be synced fails nothing.
-void SyncFolderOf(const QString& fileName) {
-  const QByteArray folder =
-      QFile::encodeName(QFileInfo(QFileInfo(fileName).canonicalFilePath()).absolutePath());
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolderOf(const QByteArray& target) {
+  const int fd = ::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     static_cast<void>(::fsync(fd));
     ::close(fd);
   }
 }
 
-void WriteThroughTemporaryFile(const QString& fileName, QByteArrayView bytes) {
-  QSaveFile file(fileName);
-  // Unbuffered, so that every write reaches the file system here and its failure is seen:
-  // the flush inside commit() can fail and still rename the file over the target.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw FileCreateError(fileName);
-  // Cancelled, the temporary file is removed when `file` goes out of scope.
-  const auto fail = [&](int error) {
-    file.cancelWriting();
-    throw FileWriteError(fileName, error != 0 ? Reason(error) : file.errorString());
-  };
-  for (qsizetype done = 0; done < bytes.size();) {
-    // A short write is followed by another, whose failure carries the cause; unbuffered, the
-    // failed write is the last call that set errno.
-    errno = 0;
-    const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
-    if (n <= 0) fail(errno);
-    done += n;
+// A new, unique name beside the target, opened for writing; -1 with errno set when none can
+// be created.
+int CreateTemporaryFile(const QByteArray& target, mode_t mode, QByteArray& name) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + '.';
+    for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::global()->bounded(62)];
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  // commit() syncs too, but does not say whether that worked.
-  if (::fsync(file.handle()) != 0) fail(errno);
-  if (!file.commit()) throw FileWriteError(fileName, file.errorString());
-  SyncFolderOf(fileName);
+  return -1;
 }
+
+void WriteThroughTemporaryFile(const QString& fileName, const QByteArray& target,
+                               const struct stat* old, QByteArrayView bytes) {
+  // Created with the old file's permissions, so the bytes are never more open to others
+  // while they are written than they were before; the umask may only take bits away.
+  QByteArray temporary;
+  int fd = CreateTemporaryFile(target, old != nullptr ? (old->st_mode & 0777) : 0666, temporary);
+  if (fd < 0) throw FileCreateError(fileName, CreateReason(errno));
+  const auto fail = [&](int error) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.constData());
+    throw FileWriteError(fileName, DescribeSystemError(error));
+  };
+  if (old != nullptr) {
+    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits. A
+    // process that may not give the file away may still keep its group. Both are best
+    // effort, as on file systems without owners.
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+      static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), old->st_gid));
+    }
+    static_cast<void>(::fchmod(fd, old->st_mode & 07777));
+  }
+  if (const int error = WriteAll(fd, bytes)) fail(error);
+  if (::fsync(fd) != 0) fail(errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) fail(errno);
+  if (::rename(temporary.constData(), target.constData()) != 0) fail(errno);
+  SyncFolderOf(target);
+}
+
+// A pipe or a device read as a stream: each read returns what has arrived. QFile's own read
+// waits until the whole request is filled or the writer closes.
+class StreamFile : public QFile {
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    for (;;) {
+      const ssize_t n = ::read(handle(), data, static_cast<size_t>(maxSize));
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
+};
 
 }  // namespace
 
-void WriteFileAtomically(const QString& fileName, QByteArrayView bytes) {
-  if (OnlyInPlace(fileName)) {
-    WriteInPlace(fileName, bytes);
+void WriteFileAtomically(const QString& fileName, QByteArrayView bytes,
+                         NonRegularTargets nonRegular) {
+  // stat() follows every link, /proc's links to pipes and terminals too.
+  struct stat status {};
+  const bool exists = ::stat(QFile::encodeName(fileName).constData(), &status) == 0;
+  if (!exists && errno != ENOENT) throw FileCreateError(fileName, CreateReason(errno));
+  const QByteArray target = exists && !S_ISREG(status.st_mode) ? QFile::encodeName(fileName)
+                                                               : ResolvedTarget(fileName, exists);
+  if (!exists) {
+    WriteThroughTemporaryFile(fileName, target, nullptr, bytes);
+  } else if (S_ISDIR(status.st_mode)) {
+    throw FileCreateError(fileName, DescribeSystemError(EISDIR));
+  } else if (!S_ISREG(status.st_mode)) {
+    // Replacing a device node or a FIFO by a regular file would break whatever uses it.
+    if (nonRegular == NonRegularTargets::Refuse) throw FileCreateError(fileName, NotARegularFile());
+    WriteAsStream(fileName, target, bytes);
+  } else if (OnlyInPlace(target)) {
+    WriteInPlace(fileName, target, bytes);
   } else {
-    WriteThroughTemporaryFile(fileName, bytes);
+    WriteThroughTemporaryFile(fileName, target, &status, bytes);
   }
 }
 
@@ -120,17 +196,27 @@ std::unique_ptr<QFile> OpenForReading(const QString& fileName, NonRegularFiles n
   // Without O_NONBLOCK, opening a FIFO waits for a writer before its type can be tested.
   const int fd = ::open(QFile::encodeName(fileName).constData(),
                         O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
-  if (fd < 0) throw FileOpenError(fileName);
+  if (fd < 0) throw FileOpenError(fileName, DescribeSystemError(errno));
+  const auto fail = [&](const QString& reason) {
+    ::close(fd);
+    throw FileOpenError(fileName, reason);
+  };
   struct stat status {};
-  if (regularOnly && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-                      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
-    ::close(fd);
-    throw FileOpenError(fileName);
+  if (::fstat(fd, &status) != 0) fail(DescribeSystemError(errno));
+  if (S_ISDIR(status.st_mode)) fail(DescribeSystemError(EISDIR));
+  const bool regular = S_ISREG(status.st_mode);
+  if (regularOnly && !regular) fail(NotARegularFile());
+  if (regularOnly && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    fail(DescribeSystemError(errno));
   }
-  auto file = std::make_unique<QFile>();
+  std::unique_ptr<QFile> file;
+  if (regular) {
+    file = std::make_unique<QFile>();
+  } else {
+    file = std::make_unique<StreamFile>();
+  }
   if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    throw FileOpenError(fileName);
+    fail(file->errorString());
   }
   return file;
 }

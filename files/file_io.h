@@ -11,22 +11,34 @@
 
 namespace files {
 
-// Writes the bytes to a temporary file in the target's folder, syncs it and renames it over
-// the target, so a failed or interrupted write leaves the previous file whole. A writable
-// target in a folder where no file can be created is written in place instead, after the
-// space for it has been reserved. Throws FileCreateError ("ファイル %s を作成できません")
-// when the file cannot be created, FileWriteError naming the cause for a later failure.
-void WriteFileAtomically(const QString& fileName, QByteArrayView bytes);
-
 // What the readers do with a name that is not a regular file (a FIFO, a device).
 enum class NonRegularFiles {
   Refuse,  // the window: such a file would block it or never end
   Read,    // the command line: a pipe is a file there, and the readers stop by themselves
 };
 
-// The file opened for reading, unbuffered. Throws FileOpenError ("ファイル %s は開けません"),
-// also for a file that is not regular when such files are refused; that test does not wait
-// for a FIFO's writer.
+// What a save does with an existing name that is not a regular file.
+enum class NonRegularTargets {
+  Refuse,  // the window: a device node must never be replaced, a FIFO would block it
+  Stream,  // the command line: written to in order, as `-o /dev/stdout` is in other tools
+};
+
+// Writes the bytes to a temporary file beside the target, syncs it and renames it over the
+// target, so a failed or interrupted write leaves the previous file whole; the new file
+// keeps the old one's mode, and its owner and group where the process may set them. A
+// symbolic link is followed: the file it names is replaced. A writable target in a folder
+// where no file can be created is written in place instead, under a lock so that such saves
+// take turns, after the space for it has been reserved. An existing target that is not a
+// regular file is refused, or written to as a stream when the caller asks for that. Throws
+// FileCreateError ("ファイル %s を作成できません" and the cause) when the file cannot be created or
+// is refused, FileWriteError naming the cause for a later failure.
+void WriteFileAtomically(const QString& fileName, QByteArrayView bytes,
+                         NonRegularTargets nonRegular = NonRegularTargets::Refuse);
+
+// The file opened for reading, unbuffered. Throws FileOpenError ("ファイル %s は開けません" and
+// the cause), also for a file that is not regular when such files are refused; that test
+// does not wait for a FIFO's writer. A read from a pipe or a device returns what has
+// arrived, so a reader that has its values stops without waiting for the writer to close.
 std::unique_ptr<QFile> OpenForReading(const QString& fileName, NonRegularFiles nonRegular);
 
 // The encoder's bytes; its UnencodableTextError is rethrown naming the file.

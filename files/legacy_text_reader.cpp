@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -68,9 +69,14 @@ bool LegacyTextReader::Fetch(qsizetype count) {
     }
     const qsizetype held = buffer_.size();
     buffer_.resize(held + static_cast<qsizetype>(room));
+    errno = 0;
     const qint64 got = device_->read(buffer_.data() + held, room);
+    const int error = errno;
     buffer_.resize(held + static_cast<qsizetype>(std::max<qint64>(got, 0)));
-    if (got < 0) throw FileOpenError(fileName_);
+    if (got < 0) {
+      throw FileOpenError(fileName_,
+                          error != 0 ? DescribeSystemError(error) : device_->errorString());
+    }
     if (got == 0) break;
   }
   data_ = buffer_.constData();

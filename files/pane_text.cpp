@@ -9,8 +9,10 @@ QByteArray EncodePaneText(const QStringList& lines) {
   return EncodeShiftJis(lines.join(QStringLiteral("\r\n")));
 }
 
-void WritePaneText(const QString& fileName, const QStringList& lines) {
-  WriteFileAtomically(fileName, EncodeForFile(fileName, [&] { return EncodePaneText(lines); }));
+void WritePaneText(const QString& fileName, const QStringList& lines,
+                   NonRegularTargets nonRegular) {
+  WriteFileAtomically(fileName, EncodeForFile(fileName, [&] { return EncodePaneText(lines); }),
+                      nonRegular);
 }
 
 }  // namespace files

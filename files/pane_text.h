@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/file_io.h"
+
 namespace files {
 
 // A pane's whole text in Shift-JIS: the lines joined by CR LF, no line end after the last.
@@ -14,6 +16,7 @@ QByteArray EncodePaneText(const QStringList& lines);
 // Writes EncodePaneText of the lines, replacing the file atomically: the NT result file
 // from the memo pane and the text export of the memo pane. Throws UnencodableTextError
 // (nothing written), FileCreateError, FileWriteError.
-void WritePaneText(const QString& fileName, const QStringList& lines);
+void WritePaneText(const QString& fileName, const QStringList& lines,
+                   NonRegularTargets nonRegular = NonRegularTargets::Refuse);
 
 }  // namespace files

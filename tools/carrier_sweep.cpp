@@ -1,7 +1,10 @@
 // carrier-sweep: the calculator's run for scripts; rows, or the chart data as CSV, on standard
 // output.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -21,6 +24,7 @@
 #include "engine/sweep.h"
 #include "files/csv.h"
 #include "files/file_error.h"
+#include "files/file_io.h"
 #include "files/material_line.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
@@ -36,9 +40,9 @@ void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: carrier-sweep [--material si|ge|gaas] [--type N] [--ed1 TEXT] [--nd1 TEXT]\n"
       "                     [--ed2 TEXT] [--nd2 TEXT] [--ea1 TEXT] [--na1 TEXT] [--ea2 TEXT]\n"
-      "                     [--na2 TEXT] [--from TEXT] [--to TEXT] [-o FILE.kek]\n"
+      "                     [--na2 TEXT] [--from TEXT] [--to TEXT] [-o FILE]\n"
       "                     [--format rows|csv]\n"
-      "       carrier-sweep [--from TEXT] [--to TEXT] [-o FILE.kek] [--format rows|csv]\n"
+      "       carrier-sweep [--from TEXT] [--to TEXT] [-o FILE] [--format rows|csv]\n"
       "                     PARAMS.ke9\n"
       "\n"
       "Solves charge neutrality in doped silicon, germanium or gallium arsenide from --from to\n"
@@ -50,48 +54,90 @@ void PrintUsage(std::FILE* out) {
       "  --ed1/--ed2    donor ionisation energies (meV)    --nd1/--nd2  concentrations (cm^-3)\n"
       "  --ea1/--ea2    acceptor ionisation energies (meV) --na1/--na2  concentrations (cm^-3)\n"
       "  -o FILE        also write the result file (kek, Shift-JIS) the window's NT save\n"
-      "                 would write right after this run\n"
+      "                 would write right after this run; with --format csv, the CSV.\n"
+      "                 Standard output is the same with or without -o. An existing FILE\n"
+      "                 that is not a regular file (a device, a FIFO) is written to, never\n"
+      "                 replaced\n"
       "  --format csv   print the chart data as CSV instead of the rows: T (K), 1000/T,\n"
       "                 Ef (eV), n, p (m^-3), every digit of each double\n"
       "  PARAMS.ke9     take the values, the condition type and the material from a 98\n"
       "                 parameter file and recompute as loading it in the window does\n"
       "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
-      "2 input rejected, 3 arithmetic error (rows so far kept), 4 output file not written.\n",
+      "2 input rejected, 3 arithmetic error (rows so far kept), 4 an output (the -o file or\n"
+      "standard output) not written whole; a closed standard output still lets -o be written.\n",
       out);
 }
 
 enum class Format { Rows, Csv };
 
+// Standard output with every write checked. The first failure ends the writing (a reader
+// that closed the pipe wants no more), but not the run: the -o file is still written.
+class StandardOutput {
+ public:
+  void Line(std::string_view line) {
+    Write(line);
+    Write("\n");
+  }
+  void Flush() {
+    errno = 0;
+    if (error_ == 0 && std::fflush(stdout) != 0) Failed();
+  }
+  // The final flush and close; the cause of the first failure, or 0.
+  int Close() {
+    Flush();
+    errno = 0;
+    if (std::fclose(stdout) != 0 && error_ == 0) Failed();
+    return error_;
+  }
+
+ private:
+  void Write(std::string_view text) {
+    errno = 0;
+    if (error_ == 0 && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) Failed();
+  }
+  void Failed() { error_ = errno != 0 ? errno : EIO; }
+
+  int error_ = 0;
+};
+
+// Prints the run and keeps what -o writes: the rows for the result file, or the CSV text.
 class StdoutSink : public engine::ISweepSink {
  public:
-  StdoutSink(Format format, std::vector<std::string>* keep) : format_(format), keep_(keep) {}
+  StdoutSink(Format format, StandardOutput& out, bool keep)
+      : format_(format), out_(out), keep_(keep) {
+    const std::string header =
+        format == Format::Csv ? files::CsvHeader() : std::string(engine::kResultHeaderLine);
+    out_.Line(header);
+    if (keep_ && format_ == Format::Csv) csv_ = header + '\n';
+  }
   void AppendResultRow(std::string_view row) override {
     if (format_ == Format::Rows) {
-      PrintLine(row);
-    }
-    if (keep_ != nullptr) {
-      keep_->emplace_back(row);
+      out_.Line(row);
+      if (keep_) rows_.emplace_back(row);
     }
   }
   void PlotPoint(double invTemp, double nt, double pt, double ef) override {
     if (format_ == Format::Csv) {
-      PrintLine(files::CsvCells({invTemp, ef, nt, pt}));
+      const std::string cells = files::CsvCells({invTemp, ef, nt, pt});
+      out_.Line(cells);
+      if (keep_) csv_ += cells + '\n';
     }
   }
   void ShowJudgement(bool electrons) override {
-    std::fflush(stdout);
+    out_.Flush();
     std::fputs(electrons ? "電子 n型\n" : "正孔 p型\n", stderr);
   }
   void NotifyCompletion() override {}
 
- private:
-  static void PrintLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-  }
+  const std::vector<std::string>& rows() const { return rows_; }
+  const std::string& csv() const { return csv_; }
 
+ private:
   Format format_;
-  std::vector<std::string>* keep_;
+  StandardOutput& out_;
+  bool keep_;
+  std::vector<std::string> rows_;
+  std::string csv_;
 };
 
 struct Rejected : std::runtime_error {
@@ -231,54 +277,79 @@ engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Optio
 }
 
 // What the window's save writes from the memo pane right after the run: the header, the
-// rows, and the parameter block read back from the fields with the material line.
-void WriteResultFile(const std::string& fileName, engine::CalcState& state,
-                     const engine::ImpurityTexts& fields, const std::vector<std::string>& rows) {
+// rows, and the parameter block read back from the fields with the material line; or the
+// CSV as printed.
+void WriteOutputFile(const std::string& fileName, Format format, engine::CalcState& state,
+                     const engine::ImpurityTexts& fields, const StdoutSink& sink) {
+  const QString name = QString::fromLocal8Bit(fileName.c_str());
+  if (format == Format::Csv) {
+    files::WriteFileAtomically(name, QByteArray::fromStdString(sink.csv()),
+                               files::NonRegularTargets::Stream);
+    return;
+  }
   const QStringList block = engine::ReadParameterValues(state, fields)
                                 ? files::ParameterBlockWithMaterial(state)
                                 : QStringList{};
-  files::WritePaneText(QString::fromLocal8Bit(fileName.c_str()),
-                       files::ResultFileLines(rows, block));
+  files::WritePaneText(name, files::ResultFileLines(sink.rows(), block),
+                       files::NonRegularTargets::Stream);
+}
+
+// Closes standard output; a failure of it, now or earlier, is said on one line and turns a
+// success into kExitOutputFile.
+int CloseStandardOutput(StandardOutput& out, int status) {
+  if (const int error = out.Close()) {
+    std::fprintf(stderr, "標準出力に書き込めません: %s\n",
+                 files::DescribeSystemError(error).toUtf8().constData());
+    return status == 0 ? kExitOutputFile : status;
+  }
+  return status;
 }
 
 // The message after the rows written so far; the exit status.
-int Report(const std::exception& e, int status) {
-  std::fflush(stdout);
+int Report(StandardOutput& out, const std::exception& e, int status) {
+  out.Flush();
   std::fprintf(stderr, "%s\n", e.what());
-  return status;
+  return CloseStandardOutput(out, status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that closes the pipe early and a file-size limit both become failed writes
+  // with a cause, not a silent death before the -o file is written.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   engine::CalcState state;
   Options options;
   if (!ParseOptions(argc, argv, options, state)) {
     PrintUsage(stderr);
     return 1;
   }
+  StandardOutput out;
   if (options.help) {
     PrintUsage(stdout);
-    return 0;
+    return CloseStandardOutput(out, 0);
   }
-  std::puts(options.format == Format::Csv ? files::CsvHeader().c_str() : engine::kResultHeaderLine);
-  std::vector<std::string> rows;
-  StdoutSink sink(options.format, options.output ? &rows : nullptr);
+  StdoutSink sink(options.format, out, options.output.has_value());
   engine::ImpurityTexts fields;
   try {
     fields = options.parameterFile ? RunFromParameterFile(state, options, sink)
                                    : RunFromFields(state, options, sink);
   } catch (const engine::ArithmeticError& e) {
-    return Report(e, kExitArithmetic);
+    return Report(out, e, kExitArithmetic);
   } catch (const std::runtime_error& e) {  // Rejected, ConversionError, FileError
-    return Report(e, kExitRejected);
+    return Report(out, e, kExitRejected);
   }
+  int status = 0;
   if (options.output) {
+    // The rows go first, so that `-o /dev/stdout` puts the file after them.
+    out.Flush();
     try {
-      WriteResultFile(*options.output, state, fields, rows);
+      WriteOutputFile(*options.output, options.format, state, fields, sink);
     } catch (const std::runtime_error& e) {  // ConversionError, FileError
-      return Report(e, kExitOutputFile);
+      std::fprintf(stderr, "%s\n", e.what());
+      status = kExitOutputFile;
     }
   }
-  return 0;
+  return CloseStandardOutput(out, status);
 }

@@ -1,13 +1,19 @@
 // The readers take only what their layout uses: endless and huge inputs are read in bounded
 // time and memory, and names that are not regular files are refused before they can block.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QIODevice>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "files/file_error.h"
@@ -146,12 +152,20 @@ TEST_F(FilesOnDisk, ResultFileFollowedByHundredsOfMegabytesLoads) {
   EXPECT_EQ(read.parameters.species[engine::Donor1].concentration, 1e16);
 }
 
-// A FIFO without a writer would block the window on opening, a device would never end.
+// A FIFO without a writer would block the window, a device would never end; each refusal
+// says why.
 TEST_F(FilesOnDisk, NamesThatAreNotRegularFilesAreOpenErrors) {
   ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
-  for (const QString& name : {Path("fifo"), QStringLiteral("/dev/zero"), dir_.path()}) {
+  const QString notRegular = QStringLiteral("通常のファイルではありません");
+  const std::pair<QString, QString> cases[] = {
+      {Path("fifo"), notRegular},
+      {QStringLiteral("/dev/zero"), notRegular},
+      {dir_.path(), QStringLiteral("フォルダです")},
+      {Path("missing.kek"), QStringLiteral("ファイルまたはフォルダがありません")},
+  };
+  for (const auto& [name, cause] : cases) {
     SCOPED_TRACE(name.toStdString());
-    const QString message = QStringLiteral("ファイル %1 は開けません").arg(name);
+    const QString message = QStringLiteral("ファイル %1 は開けません: %2").arg(name, cause);
     try {
       files::ReadResultFile(name);
       ADD_FAILURE() << "read";
@@ -171,6 +185,51 @@ TEST_F(FilesOnDisk, NamesThatAreNotRegularFilesAreOpenErrors) {
     ADD_FAILURE() << "read";
   } catch (const MalformedFileError& e) {
     EXPECT_EQ(e.kind(), Kind::NotANumber);
+  }
+}
+
+// A parameter file through a FIFO whose writer stays open: the reading ends with the material
+// line, as it does at the end of a file, instead of waiting for the writer to close.
+TEST_F(FilesOnDisk, ParameterFileFromAFifoEndsWithItsLayout) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    engine::MaterialValue material;
+  } cases[] = {
+      {"material line", "39\r\n1E16\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\nGe\r\n",
+       engine::Germanium},
+      {"a blank line after the block", "39\r\n1E16\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1  \r\n\r\n",
+       engine::Silicon},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray fifo = QFile::encodeName(Path(c.what));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    std::promise<void> readerDone;
+    std::atomic<bool> writerClosed = false;
+    // The writer gives up after a while, so that a reader waiting for the end fails the test
+    // instead of hanging it.
+    std::thread writer([&, future = readerDone.get_future()] {
+      const int fd = ::open(fifo.constData(), O_WRONLY);
+      if (fd < 0) return;
+      static_cast<void>(::write(fd, c.bytes.constData(), static_cast<size_t>(c.bytes.size())));
+      future.wait_for(std::chrono::seconds(10));
+      writerClosed = true;
+      ::close(fd);
+    });
+    std::optional<files::ParameterValues> values;
+    try {
+      values = files::ReadParameterFile(QFile::decodeName(fifo), files::NonRegularFiles::Read);
+    } catch (const files::FileError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_FALSE(writerClosed) << "the reading waited for the writer to close";
+    readerDone.set_value();
+    writer.join();
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->species[engine::Donor1], (files::SpeciesValues{39, 1e16}));
+    EXPECT_EQ(values->ConditionType, 1);
+    EXPECT_EQ(values->Material, c.material);
   }
 }
 

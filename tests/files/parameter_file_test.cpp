@@ -156,7 +156,9 @@ TEST(ParameterFile, MissingFileIsAnOpenError) {
     files::ReadParameterFile(QStringLiteral("/nonexistent/p.ke9"));
     ADD_FAILURE();
   } catch (const files::FileOpenError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("ファイル /nonexistent/p.ke9 は開けません"));
+    EXPECT_EQ(e.message(),
+              QStringLiteral(
+                  "ファイル /nonexistent/p.ke9 は開けません: ファイルまたはフォルダがありません"));
   }
 }
 

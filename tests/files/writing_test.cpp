@@ -1,6 +1,8 @@
 // Saving: the pane's text in Shift-JIS, and the atomic replace that keeps the old file
 // whole when a save fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
+#include <future>
+#include <utility>
+#include <vector>
 
 #include "engine/sweep.h"
 #include "files/file_error.h"
@@ -107,14 +113,95 @@ TEST_F(Writing, TextShiftJisCannotHoldWritesNothingAndNamesTheLine) {
   ExpectOnlyFiles({"run.kek"});
 }
 
-TEST_F(Writing, FileThatCannotBeCreatedGivesTheCreateMessage) {
-  const QString path = Path("no such folder/run.kek");
-  try {
-    files::WritePaneText(path, kShortRun);
-    ADD_FAILURE() << "written";
-  } catch (const files::FileCreateError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("ファイル %1 を作成できません").arg(path));
+TEST_F(Writing, FileThatCannotBeCreatedGivesTheCreateMessageAndTheCause) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
+  const std::pair<QString, QString> cases[] = {
+      {Path("no such folder/run.kek"), QStringLiteral("保存先のフォルダがありません")},
+      {Path("folder"), QStringLiteral("フォルダです")},
+  };
+  for (const auto& [path, cause] : cases) {
+    try {
+      files::WritePaneText(path, kShortRun);
+      ADD_FAILURE() << "written";
+    } catch (const files::FileCreateError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("ファイル %1 を作成できません: %2").arg(path, cause));
+    }
   }
+  ExpectOnlyFiles({});
+}
+
+mode_t TypeOf(const QString& path) {
+  struct stat status {};
+  return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// A device node or a FIFO is never replaced by a regular file: the window refuses it at once
+// (a FIFO without a reader would block it), the command line writes to it as a stream.
+TEST_F(Writing, TargetThatIsNotARegularFileIsRefusedOrWrittenAsAStream) {
+  const QString fifo = Path("fifo");
+  const QString device = Path("null");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // A copy of /dev/null: as root the save could replace it, as nobody could not.
+  const bool haveDevice =
+      ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  for (const QString& path : {fifo, device}) {
+    if (path == device && !haveDevice) continue;
+    SCOPED_TRACE(path.toStdString());
+    try {
+      files::WritePaneText(path, kShortRun);
+      ADD_FAILURE() << "written";
+    } catch (const files::FileCreateError& e) {
+      EXPECT_EQ(
+          e.message(),
+          QStringLiteral("ファイル %1 を作成できません: 通常のファイルではありません").arg(path));
+    }
+  }
+  if (haveDevice) {
+    files::WritePaneText(device, kShortRun, files::NonRegularTargets::Stream);
+  }
+  std::future<QByteArray> received = std::async(std::launch::async, [&] { return ReadAll(fifo); });
+  files::WritePaneText(fifo, kShortRun, files::NonRegularTargets::Stream);
+  EXPECT_EQ(received.get(), test_support::TestData("short_run.kek"));
+
+  EXPECT_EQ(TypeOf(fifo), static_cast<mode_t>(S_IFIFO));
+  if (haveDevice) {
+    EXPECT_EQ(TypeOf(device), static_cast<mode_t>(S_IFCHR));
+  }
+  ExpectOnlyFiles({});
+}
+
+// The new file takes the old one's place with its mode, and as root with its owner and group
+// too; a new name gets what the umask allows; a link stays a link to the replaced file.
+TEST_F(Writing, ReplacedFileKeepsItsModeOwnerAndLinks) {
+  const mode_t savedMask = ::umask(022);
+  const QString path = Path("run.kek");
+  WriteOld(path);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0440), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::symlink("run.kek", QFile::encodeName(Path("link.kek")).constData()), 0);
+  ASSERT_EQ(::symlink("new.kek", QFile::encodeName(Path("dangling.kek")).constData()), 0);
+
+  files::WritePaneText(Path("link.kek"), kShortRun);
+  files::WritePaneText(Path("dangling.kek"), kShortRun);
+  ::umask(savedMask);
+
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0440u);
+  if (root) {
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+  }
+  EXPECT_EQ(ReadAll(path), test_support::TestData("short_run.kek"));
+  ASSERT_EQ(::stat(QFile::encodeName(Path("new.kek")).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  EXPECT_EQ(ReadAll(Path("new.kek")), test_support::TestData("short_run.kek"));
+  EXPECT_EQ(TypeOf(Path("link.kek")), static_cast<mode_t>(S_IFLNK));
+  EXPECT_EQ(TypeOf(Path("dangling.kek")), static_cast<mode_t>(S_IFLNK));
+  ExpectOnlyFiles({"dangling.kek", "link.kek", "new.kek", "run.kek"});
 }
 
 // A write that fails, on a small file in the flush before the rename as on a large one
@@ -175,6 +262,34 @@ int RunUnprivileged(const std::function<int()>& action) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs the actions in child processes as RunUnprivileged does, all let go at the same moment
+// once every child is ready. Their exit statuses, in order.
+std::vector<int> RunUnprivilegedAtOnce(const std::vector<std::function<int()>>& actions) {
+  int start[2];
+  if (::pipe(start) != 0) return std::vector<int>(actions.size(), -1);
+  std::vector<pid_t> children;
+  for (const auto& action : actions) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      ::close(start[1]);
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+      char c;
+      static_cast<void>(::read(start[0], &c, 1));  // returns when the parent closes its end
+      _exit(action());
+    }
+    children.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  std::vector<int> outcomes;
+  for (const pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcomes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  return outcomes;
+}
+
 enum Outcome { kWritten, kCreateError, kWriteError, kOtherError, kUnreachable = 99 };
 
 int Save(const QString& path, const QByteArray& bytes) {
@@ -231,6 +346,43 @@ TEST_F(Writing, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
   EXPECT_EQ(ReadAll(locked), "old\r\n");
   EXPECT_EQ(RunUnprivileged([&] { return Save(Path("new.kek"), longer); }), kCreateError);
   ExpectOnlyFiles({"locked.kek", "run.kek"});
+}
+
+// Saves of one file in place, all started at once, take turns: the file ends as one of them
+// wrote it, whole. Each writes its own length, so interleaved saves show as a file cut
+// short, padded with zeros or holding two saves' bytes.
+TEST_F(Writing, ConcurrentInPlaceSavesTakeTurns) {
+  const QString path = Path("run.kek");
+  WriteOld(path);
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadOther | QFileDevice::WriteOther));
+  ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                     QFileDevice::ReadOther |
+                                                     QFileDevice::ExeOther));
+  struct Unlock {
+    QString path;
+    ~Unlock() {
+      QFile::setPermissions(
+          path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+  } unlock{dir_.path()};
+  if (RunUnprivileged([&] { return Save(path, "old\r\n"); }) == kUnreachable) {
+    GTEST_SKIP() << "the temporary folder is closed to nobody";
+  }
+
+  constexpr int kSaves = 21;
+  std::vector<QByteArray> contents;
+  for (int i = 0; i < kSaves; ++i) contents.push_back(QByteArray(400'000 - i * 4099, 'a' + i));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::function<int()>> saves;
+    for (const QByteArray& bytes : contents) saves.push_back([&] { return Save(path, bytes); });
+    for (const int outcome : RunUnprivilegedAtOnce(saves)) EXPECT_EQ(outcome, kWritten);
+    const QByteArray result = ReadAll(path);
+    EXPECT_NE(std::find(contents.begin(), contents.end(), result), contents.end())
+        << result.size() << " bytes, ending in " << result.right(8).toHex().toStdString();
+  }
+  ExpectOnlyFiles({"run.kek"});
 }
 
 }  // namespace

@@ -1,12 +1,24 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "files/parameter_file.h"
 #include "files/result_file.h"
@@ -36,6 +48,54 @@ Outcome Sweep(const std::string& arguments, const std::string& before = "") {
   }
   const int status = pclose(pipe);
   o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  o.err.assign(std::istreambuf_iterator<char>(err), {});
+  return o;
+}
+
+enum class Reader { Whole, FirstLine };
+
+// Runs carrier-sweep without a shell, SIGPIPE and SIGXFSZ at their defaults as a shell
+// leaves them. Standard output goes to stdoutFile, or to a pipe that is read whole or, as
+// `| head -1` does, up to the first line end and then closed. The exit status, or 128 + the
+// signal that ended it.
+Outcome Spawn(const std::vector<std::string>& arguments,
+              const std::optional<std::string>& stdoutFile = std::nullopt,
+              std::optional<rlim_t> fileSizeLimit = std::nullopt, Reader reader = Reader::Whole) {
+  QTemporaryDir dir;
+  const std::string errFile = QDir(dir.path()).filePath("err").toStdString();
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+    const int out =
+        stdoutFile ? ::open(stdoutFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : pipeEnds[1];
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) _exit(120);
+    ::close(pipeEnds[0]);
+    if (fileSizeLimit) {
+      const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(121);
+    }
+    std::vector<char*> argv{const_cast<char*>(CARRIER_SWEEP)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(CARRIER_SWEEP, argv.data());
+    _exit(122);
+  }
+  ::close(pipeEnds[1]);
+  Outcome o;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    o.out.append(buffer, static_cast<std::size_t>(n));
+    if (reader == Reader::FirstLine && o.out.find('\n') != std::string::npos) break;
+  }
+  ::close(pipeEnds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::ifstream err(errFile);
   o.err.assign(std::istreambuf_iterator<char>(err), {});
   return o;
@@ -163,8 +223,36 @@ TEST(CarrierSweep, ParameterFileFromAnEndlessPipe) {
   EXPECT_EQ(CountLines(o.out), 2u);
 }
 
+// A FIFO as the parameter file, its writer still open: the run starts once the material
+// line has arrived, not when the writer closes.
+TEST(CarrierSweep, ParameterFileFromAFifoWhoseWriterStaysOpen) {
+  QTemporaryDir dir;
+  const std::string fifo = QDir(dir.path()).filePath("params.ke9").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::promise<void> runDone;
+  std::atomic<bool> writerClosed = false;
+  // The writer gives up after a while, so that a run waiting for the end fails the test
+  // instead of hanging it.
+  std::thread writer([&, future = runDone.get_future()] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string block = "39\r\n1E16\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\nGe\r\n";
+    static_cast<void>(::write(fd, block.data(), block.size()));
+    future.wait_for(std::chrono::seconds(10));
+    writerClosed = true;
+    ::close(fd);
+  });
+  const Outcome o = Spawn({"--from", "300", "--to", "300", fifo});
+  EXPECT_FALSE(writerClosed) << "the run waited for the writer to close";
+  runDone.set_value();
+  writer.join();
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out, Spawn({"--material", "ge", "--from", "300", "--to", "300"}).out);
+}
+
 // A result file that does not fit under the file-size limit (a full disk fails the same
-// way): exit status 4, the cause named, the old file byte for byte, no temporary file.
+// way), with the limit's signal at its default: exit status 4, the cause named, the old file
+// byte for byte, no temporary file.
 TEST(CarrierSweep, FailedResultFileWriteKeepsTheOldFile) {
   QTemporaryDir dir;
   const std::string kek = QDir(dir.path()).filePath("old.kek").toStdString();
@@ -172,13 +260,113 @@ TEST(CarrierSweep, FailedResultFileWriteKeepsTheOldFile) {
     std::ofstream old(kek, std::ios::binary);
     old << "old\r\n";
   }
-  const Outcome o = Sweep("--from 699 --to 700 -o '" + kek + "'", "ulimit -f 1; trap '' XFSZ; ");
+  const Outcome o = Spawn({"--from", "699", "--to", "700", "-o", kek}, std::nullopt, 512);
   EXPECT_EQ(o.exitCode, 4);
   EXPECT_NE(o.err.find("ファイル " + kek + " に書き込めません: ファイルが大きすぎます"),
             std::string::npos)
       << o.err;
   EXPECT_EQ(ReadText(kek), "old\r\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.kek"});
+}
+
+// Standard output that cannot take the rows: exit status 4 and one line naming the cause,
+// for the rows as for the CSV, on a full disk as under a file-size limit.
+TEST(CarrierSweep, FailedStandardOutputIsExitStatus4WithTheCause) {
+  QTemporaryDir dir;
+  const std::string limited = QDir(dir.path()).filePath("out.txt").toStdString();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string stdoutFile;
+    std::optional<rlim_t> fileSizeLimit;
+    std::string err;
+  } cases[] = {
+      {{},
+       "/dev/full",
+       std::nullopt,
+       "電子 n型\n標準出力に書き込めません: ディスクの空き容量が足りません\n"},
+      {{"--format", "csv"},
+       "/dev/full",
+       std::nullopt,
+       "電子 n型\n標準出力に書き込めません: ディスクの空き容量が足りません\n"},
+      {{"--type", "6"},
+       limited,
+       4096,
+       "正孔 p型\n標準出力に書き込めません: ファイルが大きすぎます\n"},
+      {{"--help"},
+       "/dev/full",
+       std::nullopt,
+       "標準出力に書き込めません: ディスクの空き容量が足りません\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? c.stdoutFile : c.arguments[0]);
+    const Outcome o = Spawn(c.arguments, c.stdoutFile, c.fileSizeLimit);
+    EXPECT_EQ(o.exitCode, 4);
+    EXPECT_EQ(o.err, c.err);
+  }
+}
+
+// A reader that leaves after the first line costs the rows it did not want, not the result
+// file: that is written whole, and the closed output is exit status 4.
+TEST(CarrierSweep, ClosedStandardOutputStillWritesTheResultFile) {
+  QTemporaryDir dir;
+  const std::string cut = QDir(dir.path()).filePath("cut.kek").toStdString();
+  const std::string whole = QDir(dir.path()).filePath("whole.kek").toStdString();
+  const Outcome o =
+      Spawn({"--type", "2", "-o", cut}, std::nullopt, std::nullopt, Reader::FirstLine);
+  EXPECT_EQ(o.exitCode, 4);
+  EXPECT_EQ(o.err, "電子 n型\n標準出力に書き込めません: 読み手がパイプを閉じました\n");
+  ASSERT_EQ(Spawn({"--type", "2", "-o", whole}).exitCode, 0);
+  EXPECT_GT(ReadText(whole).size(), 400'000u);
+  EXPECT_EQ(ReadText(cut), ReadText(whole));
+}
+
+// -o with the CSV writes the CSV, as standard output still prints it.
+TEST(CarrierSweep, CsvGoesToTheFileOfO) {
+  QTemporaryDir dir;
+  const std::string csv = QDir(dir.path()).filePath("run.csv").toStdString();
+  const Outcome o = Spawn({"--format", "csv", "--to", "20", "-o", csv});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(CountLines(o.out), 102u);
+  EXPECT_EQ(ReadText(csv), o.out);
+}
+
+// An -o name that is not a regular file is written to and stays what it was: standard
+// output after the rows, a FIFO to its reader, and, as root, a copy of /dev/null.
+TEST(CarrierSweep, OutputThatIsNotARegularFileIsWrittenToNeverReplaced) {
+  QTemporaryDir dir;
+  const std::string kek = QDir(dir.path()).filePath("run.kek").toStdString();
+  const std::vector<std::string> run = {"--from", "300", "--to", "301"};
+  const auto with = [&](const std::string& output) {
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), {"-o", output});
+    return arguments;
+  };
+  const Outcome file = Spawn(with(kek));
+  ASSERT_EQ(file.exitCode, 0) << file.err;
+
+  const Outcome toStdout = Spawn(with("/dev/stdout"));
+  EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out, file.out + ReadText(kek));
+
+  const std::string fifo = QDir(dir.path()).filePath("fifo").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::future<std::string> received =
+      std::async(std::launch::async, [&] { return ReadText(fifo); });
+  EXPECT_EQ(Spawn(with(fifo)).exitCode, 0);
+  EXPECT_EQ(received.get(), ReadText(kek));
+
+  const std::string device = QDir(dir.path()).filePath("null").toStdString();
+  const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (haveDevice) {
+    EXPECT_EQ(Spawn(with(device)).exitCode, 0);
+  }
+  struct stat status {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  if (haveDevice) {
+    ASSERT_EQ(::lstat(device.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+  }
 }
 
 TEST(CarrierSweep, ArithmeticErrorKeepsTheRowsSoFar) {

@@ -364,9 +364,12 @@ TEST_F(ChartExplorerTest, RefusedOrCancelledExportLeavesNoFileBehind) {
   struct Case {
     const char* action;
     QString path;
+    QString cause;
   } const refused[] = {
-      {"PNG で保存...", dir.filePath(QStringLiteral("missing/chart.png"))},
-      {"PDF で保存...", dir.filePath(QStringLiteral("plain.txt/chart.pdf"))},
+      {"PNG で保存...", dir.filePath(QStringLiteral("missing/chart.png")),
+       QStringLiteral("保存先のフォルダがありません")},
+      {"PDF で保存...", dir.filePath(QStringLiteral("plain.txt/chart.pdf")),
+       QStringLiteral("途中の名前がフォルダではありません")},
   };
   for (const Case& k : refused) {
     SCOPED_TRACE(Utf8(k.path));
@@ -375,7 +378,8 @@ TEST_F(ChartExplorerTest, RefusedOrCancelledExportLeavesNoFileBehind) {
     Trigger(chart, QString::fromUtf8(k.action));
     ASSERT_EQ(platform.Boxes().size(), 1u);
     EXPECT_TRUE(platform.Boxes()[0].isException);
-    EXPECT_EQ(platform.Boxes()[0].text, QStringLiteral("ファイル %1 を作成できません").arg(k.path));
+    EXPECT_EQ(platform.Boxes()[0].text,
+              QStringLiteral("ファイル %1 を作成できません: %2").arg(k.path, k.cause));
     EXPECT_FALSE(QFile::exists(k.path));
   }
 

@@ -327,7 +327,8 @@ TEST_F(FileCommandsTest, MalformedFilesAreRefusedBeforeAnythingChanges) {
   platform.Answer(Path("missing.ke9"));
   c.N982->trigger();
   EXPECT_EQ(BoxTexts(),
-            std::vector<std::string>{Utf8("ファイル " + Path("missing.ke9") + " は開けません")});
+            std::vector<std::string>{Utf8("ファイル " + Path("missing.ke9") +
+                                          " は開けません: ファイルまたはフォルダがありません")});
   EXPECT_TRUE(Take(form) == before);
 }
 
@@ -405,7 +406,8 @@ TEST_F(FileCommandsTest, AFileThatCannotBeOpenedAsksRetryOrCancel) {
   ASSERT_EQ(platform.Dialogs().size(), 2u);
   EXPECT_EQ(platform.Dialogs()[1].setup.fileName, Path("missing.kek"));  // proposed again
   EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{Utf8("ファイル " + Path("missing.kek") + " は開けません"),
+            (std::vector<std::string>{Utf8("ファイル " + Path("missing.kek") +
+                                           " は開けません: ファイルまたはフォルダがありません"),
                                       "読み込み完了しました"}));
   EXPECT_EQ(platform.Boxes()[0].buttons, MessageButtons::RetryCancel);
   EXPECT_EQ(Utf8(platform.Boxes()[0].title), "エラー");
@@ -562,8 +564,25 @@ TEST_F(FileCommandsTest, AFileThatCannotBeCreatedEndsTheSaveThroughTheExceptionD
   c.NT1->trigger();
   ASSERT_EQ(platform.Boxes().size(), 1u);
   EXPECT_TRUE(LastBox().isException);
-  EXPECT_EQ(LastBox().text, QStringLiteral("ファイル %1 を作成できません").arg(path));
+  EXPECT_EQ(LastBox().text,
+            QStringLiteral("ファイル %1 を作成できません: 保存先のフォルダがありません").arg(path));
   EXPECT_EQ(form.LastFileName(), path);
+}
+
+// A FIFO as the file to save to is refused at once, not waited on, and stays a FIFO.
+TEST_F(FileCommandsTest, ASaveToANameThatIsNotARegularFileIsRefused) {
+  DefaultRunInMemoPane();
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+  platform.Answer(Path("fifo"));
+  c.NT1->trigger();
+  ASSERT_EQ(platform.Boxes().size(), 1u);
+  EXPECT_TRUE(LastBox().isException);
+  EXPECT_EQ(LastBox().text,
+            QStringLiteral("ファイル %1 を作成できません: 通常のファイルではありません")
+                .arg(Path("fifo")));
+  struct stat status {};
+  ASSERT_EQ(lstat(QFile::encodeName(Path("fifo")).constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // A save that fails while writing (a full disk, here a file-size limit) ends through the
@@ -603,8 +622,9 @@ TEST_F(FileCommandsTest, ANameThatIsNotARegularFileGetsTheOpenError) {
   platform.Answer(QStringLiteral("/dev/zero"));
   c.N982->trigger();
   EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{Utf8("ファイル " + Path("fifo") + " は開けません"),
-                                      "ファイル /dev/zero は開けません"}));
+            (std::vector<std::string>{
+                Utf8("ファイル " + Path("fifo") + " は開けません: 通常のファイルではありません"),
+                "ファイル /dev/zero は開けません: 通常のファイルではありません"}));
 }
 
 }  // namespace
