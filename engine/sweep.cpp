@@ -17,6 +17,7 @@
 #include "engine/arithmetic.h"
 #include "engine/band_lines.h"
 #include "engine/certified_pass.h"
+#include "engine/float_environment.h"
 #include "engine/number_text.h"
 
 namespace engine {
@@ -341,6 +342,18 @@ void SolveCertified(CalcState& s, PassCounts* counts, RootHint* hint) {
   }
 }
 
+void SolveExact(CalcState& state) {
+  const CalcState before = state;
+  const FaultWatch watch;
+  SolveImpl<FastCheck>(state);
+  if (watch.Raised()) {
+    // Replay from the same start, stopping at the formula where the fault arises.
+    state = before;
+    const FaultWatch replay;
+    SolveImpl<CarefulCheck>(state);
+  }
+}
+
 void Solve(CalcState& state, PassCounts* counts, RootHint* hint) {
   const CalcState before = state;
   {
@@ -351,7 +364,7 @@ void Solve(CalcState& state, PassCounts* counts, RootHint* hint) {
     }
   }
   state = before;
-  SolveAtTemperatureExact(state);
+  SolveExact(state);
 }
 
 __extension__ using UInt128 = unsigned __int128;
@@ -602,7 +615,11 @@ class Crew {
   explicit Crew(SolveBlock& block) : block_(block) {
     try {
       for (unsigned h = 0; h < block.Helpers(); ++h) {
-        threads_.emplace_back([this, h] { block_.Work(h); });
+        threads_.emplace_back([this, h] {
+          // A new thread may start with the system's environment rather than the caller's.
+          const FloatEnvironment environment;
+          block_.Work(h);
+        });
       }
     } catch (const std::system_error&) {
       // Fewer threads: the caller solves the rest itself.
@@ -669,20 +686,17 @@ unsigned DefaultThreads() {
 }  // namespace
 
 void SolveAtTemperatureExact(CalcState& state) {
-  const CalcState before = state;
-  const FaultWatch watch;
-  SolveImpl<FastCheck>(state);
-  if (watch.Raised()) {
-    // Replay from the same start, stopping at the formula where the fault arises.
-    state = before;
-    const FaultWatch replay;
-    SolveImpl<CarefulCheck>(state);
-  }
+  const FloatEnvironment environment;
+  SolveExact(state);
 }
 
-void SolveAtTemperature(CalcState& state) { Solve(state, nullptr, nullptr); }
+void SolveAtTemperature(CalcState& state) {
+  const FloatEnvironment environment;
+  Solve(state, nullptr, nullptr);
+}
 
 std::string FormatResultRow(const CalcState& state) {
+  const FloatEnvironment environment;
   std::string row;
   row.reserve(80);
   WriteResultRow(state, row);
@@ -690,6 +704,7 @@ std::string FormatResultRow(const CalcState& state) {
 }
 
 void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& options) {
+  const FloatEnvironment environment;
   const unsigned threads = options.threads != 0 ? options.threads : DefaultThreads();
   // The bound keeps its 64-bit significand: rounded to a double, a 300-to-300 run would
   // give a second row.
@@ -726,10 +741,13 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& option
 void RunSweepLoop(CalcState& state, ISweepSink& sink) { RunSweepLoop(state, sink, {}); }
 
 void RunSweepLoopExact(CalcState& state, ISweepSink& sink) {
+  const FloatEnvironment environment;
+  std::string row;
   state.Temp = state.TStart;
   while (static_cast<Ext>(state.TEnd) + kTemperatureStep >= state.Temp) {
-    SolveAtTemperatureExact(state);
-    Deliver(state, sink, FormatResultRow(state));
+    SolveExact(state);
+    WriteResultRow(state, row);
+    Deliver(state, sink, row);
     state.Temp = StoreDouble(static_cast<Ext>(state.Temp) + kTemperatureStep);
   }
 }

@@ -25,6 +25,9 @@ class ISweepSink {
   virtual void NotifyCompletion() = 0;
 };
 
+// The functions below compute in the engine's floating-point environment (FloatEnvironment),
+// whatever the calling thread holds, and give the caller's back.
+
 // Bisection for the Fermi level at state.Temp; leaves every result in the state. Most
 // passes are decided by a cheap evaluation with a proved error bound; the rest, and always
 // the last, in extended precision. The results are those of SolveAtTemperatureExact.
