@@ -69,6 +69,9 @@ std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSt
   if (state.TStart > state.TEnd) {
     return Caution("開始温度と終了温度の入力を逆にして下さい");
   }
+  if (!SweepEnds(state.TStart, state.TEnd)) {
+    return Caution(kEndlessSweepText);
+  }
   if (state.ConditionChosen != 1.0) {
     state.ConditionType = DonorOnly;
   }

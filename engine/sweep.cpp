@@ -678,12 +678,43 @@ void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& tem
   }
 }
 
+// The temperature after temp, and the extended bound the loop compares it with.
+double NextTemperature(double temp) {
+  return StoreDouble(static_cast<Ext>(temp) + kTemperatureStep);
+}
+Ext TemperatureBound(double tEnd) { return static_cast<Ext>(tEnd) + kTemperatureStep; }
+
+void RequireSweepEnds(const CalcState& state) {
+  if (!SweepEnds(state.TStart, state.TEnd)) {
+    throw EndlessSweepError();
+  }
+}
+
 unsigned DefaultThreads() {
   const unsigned cores = std::thread::hardware_concurrency();
   return std::clamp(cores, 1U, 8U);
 }
 
 }  // namespace
+
+EndlessSweepError::EndlessSweepError() : std::runtime_error(kEndlessSweepText) {}
+
+bool SweepEnds(double tStart, double tEnd) {
+  const FloatEnvironment environment;
+  const Ext bound = TemperatureBound(tEnd);
+  if (!(bound >= tStart)) {
+    return true;  // not one temperature
+  }
+  // The step stalls only where half a unit of the temperature exceeds 0.1, from 2^50 K on
+  // in magnitude, and then on every temperature of a larger magnitude too. The temperatures
+  // reached lie between tStart and the last double within the bound: the two ends decide.
+  double last = static_cast<double>(bound);
+  if (last > bound) {
+    last = std::nextafter(last, -HUGE_VAL);
+  }
+  const auto advances = [](double temp) { return NextTemperature(temp) > temp; };
+  return advances(tStart) && advances(last);
+}
 
 void SolveAtTemperatureExact(CalcState& state) {
   const FloatEnvironment environment;
@@ -705,15 +736,15 @@ std::string FormatResultRow(const CalcState& state) {
 
 void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& options) {
   const FloatEnvironment environment;
+  RequireSweepEnds(state);
   const unsigned threads = options.threads != 0 ? options.threads : DefaultThreads();
   // The bound keeps its 64-bit significand: rounded to a double, a 300-to-300 run would
   // give a second row.
-  const Ext bound = static_cast<Ext>(state.TEnd) + kTemperatureStep;
+  const Ext bound = TemperatureBound(state.TEnd);
   std::vector<double> temps;
   RootHint hint;
   state.Temp = state.TStart;
-  // The temperatures only depend on each other; they are laid out a block ahead. A run
-  // whose step no longer changes the temperature goes on for ever, block by block.
+  // The temperatures only depend on each other; they are laid out a block ahead.
   for (;;) {
     temps.clear();
     double next = state.Temp;
@@ -721,7 +752,7 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& option
     while (temps.size() < kBlockSize && bound >= next) {
       temps.push_back(next);
       try {
-        next = StoreDouble(static_cast<Ext>(next) + kTemperatureStep);
+        next = NextTemperature(next);
       } catch (const ArithmeticError&) {
         stepFault = std::current_exception();
         break;
@@ -742,13 +773,14 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink) { RunSweepLoop(state, sink
 
 void RunSweepLoopExact(CalcState& state, ISweepSink& sink) {
   const FloatEnvironment environment;
+  RequireSweepEnds(state);
   std::string row;
   state.Temp = state.TStart;
-  while (static_cast<Ext>(state.TEnd) + kTemperatureStep >= state.Temp) {
+  while (TemperatureBound(state.TEnd) >= state.Temp) {
     SolveExact(state);
     WriteResultRow(state, row);
     Deliver(state, sink, row);
-    state.Temp = StoreDouble(static_cast<Ext>(state.Temp) + kTemperatureStep);
+    state.Temp = NextTemperature(state.Temp);
   }
 }
 

@@ -169,6 +169,39 @@ TEST(Sweep, RowCountFollowsTheExtendedBound) {
   }
 }
 
+// Where the step no longer changes the temperature the loop would repeat its row for ever;
+// every loop refuses such a range before the first row, whichever end stalls.
+TEST(Sweep, ARangeThatWouldNotEndIsRefusedBeforeAnyRow) {
+  const struct {
+    double from;
+    double to;
+  } ranges[] = {{1e16, 1e16}, {10, 1e16}, {-1e16, 5}, {0x1p50, 0x1p50}};
+  const struct {
+    const char* name;
+    void (*run)(engine::CalcState&, engine::ISweepSink&);
+  } loops[] = {
+      {"fast",
+       [](engine::CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoop(s, k, {2}); }},
+      {"exact", engine::RunSweepLoopExact},
+      {"recompute", engine::RecomputeSweep},
+  };
+  for (const auto& r : ranges) {
+    for (const auto& loop : loops) {
+      engine::CalcState state;
+      engine::PrepareConstants(state);
+      state.ND1 = 1e22;
+      state.DeltaED1 = 39;
+      state.TStart = r.from;
+      state.TEnd = r.to;
+      RecordingSink sink;
+      EXPECT_THROW(loop.run(state, sink), engine::EndlessSweepError) << loop.name << " " << r.from;
+      EXPECT_TRUE(sink.rows.empty()) << loop.name << " " << r.from;
+    }
+  }
+  EXPECT_TRUE(engine::SweepEnds(0x1p50 - 0.125, 0x1p50 - 0.125));
+  EXPECT_TRUE(engine::SweepEnds(20, 10));  // no temperature at all
+}
+
 TEST(Sweep, EqualDensitiesJudgeHoles) {
   engine::CalcState state;
   RecordingSink sink(state);
