@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -426,8 +427,56 @@ void WriteResultRow(const CalcState& state, std::string& row) {
   AppendGeneral(row, state.Pt);
 }
 
+// Where a solve ended at the pass cap: whether the exact pass at the neighbouring doubles
+// of the Fermi level turns towards it (or stops) from both sides, so that charge neutrality
+// lies within a unit of it. Most solves that reach the cap end so, held back only by a stop
+// threshold finer than a unit of Ef (96 of the default run); an Ef pinned at an end of the
+// gap does not. A fault there counts as not met. Depends on the record alone, so the fast
+// and the exact loop judge alike.
+bool MetAtTheCap(const CalcState& s) {
+  const auto turns = [&s](double ef, bool fromBelow) {
+    CalcState probe = s;
+    probe.Ef = ef;
+    if (ExactPass<FastCheck>(probe, false)) {
+      return true;
+    }
+    return (probe.NegativeCharge >= probe.PositiveCharge) != fromBelow;
+  };
+  const FaultWatch watch;
+  const bool met =
+      turns(std::nextafter(s.Ef, -HUGE_VAL), true) && turns(std::nextafter(s.Ef, HUGE_VAL), false);
+  if (watch.Raised()) {
+    std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    return false;
+  }
+  return met;
+}
+
+// The temperatures of a loop whose solve ended at the pass cap away from charge neutrality.
+class Unconverged {
+ public:
+  void Add(const CalcState& s) {
+    if (s.Iteration > kMaxPasses && !MetAtTheCap(s)) {
+      if (count_ == 0) {
+        first_ = s.Temp;
+      }
+      ++count_;
+    }
+  }
+  void Report(ISweepSink& sink) const {
+    if (count_ > 0) {
+      sink.ReportUnconverged(count_, first_);
+    }
+  }
+
+ private:
+  std::size_t count_ = 0;
+  double first_ = 0;
+};
+
 // The row, then the point of the temperature just solved.
-void Deliver(CalcState& state, ISweepSink& sink, std::string_view row) {
+void Deliver(CalcState& state, ISweepSink& sink, std::string_view row, Unconverged& unconverged) {
+  unconverged.Add(state);
   sink.AppendResultRow(row);
   if (state.Temp >= 0x1p-1000 && state.Temp <= DBL_MAX) {
     state.InvTemp = static_cast<double>(1000.0L / state.Temp);  // cannot fault
@@ -641,14 +690,14 @@ class Crew {
 
 // The temperatures of a block in order; the rows and points reach the sink in that order.
 void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& temps,
-              unsigned threads, RootHint& hint, PassCounts* counts) {
+              unsigned threads, RootHint& hint, PassCounts* counts, Unconverged& unconverged) {
   std::string row;
   if (threads <= 1 || temps.size() < kParallelFrom) {
     for (const double temp : temps) {
       state.Temp = temp;
       Solve(state, counts, &hint);
       WriteResultRow(state, row);
-      Deliver(state, sink, row);
+      Deliver(state, sink, row, unconverged);
     }
     return;
   }
@@ -663,7 +712,7 @@ void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& tem
       // met here in turn.
       Solve(state, counts, &hint);
       WriteResultRow(state, row);
-      Deliver(state, sink, row);
+      Deliver(state, sink, row, unconverged);
       continue;
     }
     for (std::size_t f = 0; f < kSolverFieldCount; ++f) {
@@ -674,7 +723,7 @@ void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& tem
       counts->exact += solved->counts.exact;
       counts->repeated += solved->counts.repeated;
     }
-    Deliver(state, sink, solved->Row());
+    Deliver(state, sink, solved->Row(), unconverged);
   }
 }
 
@@ -743,6 +792,7 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& option
   const Ext bound = TemperatureBound(state.TEnd);
   std::vector<double> temps;
   RootHint hint;
+  Unconverged unconverged;
   state.Temp = state.TStart;
   // The temperatures only depend on each other; they are laid out a block ahead.
   for (;;) {
@@ -759,9 +809,10 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& option
       }
     }
     if (temps.empty()) {
+      unconverged.Report(sink);
       return;
     }
-    RunBlock(state, sink, temps, threads, hint, options.counts);
+    RunBlock(state, sink, temps, threads, hint, options.counts, unconverged);
     if (stepFault) {
       std::rethrow_exception(stepFault);
     }
@@ -775,13 +826,15 @@ void RunSweepLoopExact(CalcState& state, ISweepSink& sink) {
   const FloatEnvironment environment;
   RequireSweepEnds(state);
   std::string row;
+  Unconverged unconverged;
   state.Temp = state.TStart;
   while (TemperatureBound(state.TEnd) >= state.Temp) {
     SolveExact(state);
     WriteResultRow(state, row);
-    Deliver(state, sink, row);
+    Deliver(state, sink, row, unconverged);
     state.Temp = NextTemperature(state.Temp);
   }
+  unconverged.Report(sink);
 }
 
 void ShowSweepJudgement(const CalcState& state, ISweepSink& sink) {

@@ -1,6 +1,7 @@
 // The charge-neutrality solver, the temperature sweep and the result row text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,11 @@ class ISweepSink {
   virtual void ShowJudgement(bool electronsAreMajority) = 0;
   // The completion message; returns once the user has dismissed it.
   virtual void NotifyCompletion() = 0;
+  // Once per temperature loop, after its last row and before the judgement, when some
+  // solves ended at the pass cap with charge neutrality not met as closely as a double Fermi
+  // level can meet it (both neighbouring levels lie on the same side): how many, and the
+  // first temperature among them. Their rows stay as the bisection leaves them.
+  virtual void ReportUnconverged(std::size_t /*count*/, double /*firstTemperature*/) {}
 };
 
 // The functions below compute in the engine's floating-point environment (FloatEnvironment),
