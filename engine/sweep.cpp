@@ -427,24 +427,19 @@ void WriteResultRow(const CalcState& state, std::string& row) {
   AppendGeneral(row, state.Pt);
 }
 
-// Where a solve ended at the pass cap: whether the exact pass at the neighbouring doubles
-// of the Fermi level turns towards it (or stops) from both sides, so that charge neutrality
-// lies within a unit of it. Most solves that reach the cap end so, held back only by a stop
-// threshold finer than a unit of Ef (96 of the default run); an Ef pinned at an end of the
-// gap does not. A fault there counts as not met. Depends on the record alone, so the fast
-// and the exact loop judge alike.
+// Where a solve ended at the pass cap: whether charge neutrality lies within a unit of the
+// Fermi level, that is whether the exact pass at the neighbouring double on the side the
+// last pass pointed to turns back or stops. Most solves that reach the cap end so, held back
+// only by a stop threshold finer than a unit of Ef (96 of the default run); an Ef pinned at
+// an end of the gap does not. A fault there counts as not met. Depends on the record alone,
+// so the fast and the exact loop judge alike.
 bool MetAtTheCap(const CalcState& s) {
-  const auto turns = [&s](double ef, bool fromBelow) {
-    CalcState probe = s;
-    probe.Ef = ef;
-    if (ExactPass<FastCheck>(probe, false)) {
-      return true;
-    }
-    return (probe.NegativeCharge >= probe.PositiveCharge) != fromBelow;
-  };
+  const bool down = s.NegativeCharge >= s.PositiveCharge;
+  CalcState probe = s;
+  probe.Ef = std::nextafter(s.Ef, down ? -HUGE_VAL : HUGE_VAL);
   const FaultWatch watch;
   const bool met =
-      turns(std::nextafter(s.Ef, -HUGE_VAL), true) && turns(std::nextafter(s.Ef, HUGE_VAL), false);
+      ExactPass<FastCheck>(probe, false) || (probe.NegativeCharge >= probe.PositiveCharge) != down;
   if (watch.Raised()) {
     std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     return false;
