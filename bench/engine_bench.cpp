@@ -7,6 +7,7 @@
 
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
+#include "engine/float_environment.h"
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
@@ -88,6 +89,30 @@ BENCHMARK(BM_DefaultSweepExactReference)
     ->UseRealTime()
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// One temperature through the public entry point, as a caller solving point by point does;
+// it sets the engine's floating-point environment and gives the caller's back each time.
+void BM_SolveAtTemperature(benchmark::State& st) {
+  engine::CalcState prepared;
+  engine::NoWindowSteps steps;
+  engine::PrepareRun(prepared, DefaultTexts(), steps);
+  prepared.Temp = 300;
+  for (auto _ : st) {
+    engine::CalcState state = prepared;
+    engine::SolveAtTemperature(state);
+    benchmark::DoNotOptimize(state.Ef);
+  }
+}
+BENCHMARK(BM_SolveAtTemperature)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// That environment alone, set and given back on a thread that already holds it.
+void BM_FloatEnvironment(benchmark::State& st) {
+  for (auto _ : st) {
+    const engine::FloatEnvironment environment;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FloatEnvironment)->Repetitions(9)->ReportAggregatesOnly(true);
 
 std::vector<long double> SolverRangeArguments() {
   std::mt19937_64 rng(42);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/float_environment.h"
 #include "engine/quad.h"
 
 namespace engine {
@@ -59,6 +60,8 @@ struct ExpConstants {
   long double invLn2Scaled;  // 1024 / ln2
 
   ExpConstants() : table{} {
+    // Static construction runs in whatever environment the process starts with.
+    const FloatEnvironment environment;
     for (int j = 0; j < kTableSize; ++j) {
       const __float128 q = exp2q(static_cast<__float128>(j) / kTableSize);
       Entry& e = table[static_cast<std::size_t>(j)];

@@ -1,14 +1,26 @@
 // x87 extended precision and the arithmetic errors of a command.
 #pragma once
 
+#include <cfloat>
 #include <limits>
 #include <stdexcept>
 
 namespace engine {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
+// What the rows depend on besides the environment that FloatEnvironment sets: every double
+// operation rounded once to 53 bits in SSE (an x87 holding doubles in its registers would
+// round twice), long double the x87's 80-bit format, and subnormals in both.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round each operation to a double");
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53);
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384 &&
+                  std::numeric_limits<long double>::min_exponent == -16381,
               "the carrier arithmetic needs the x87 80-bit long double");
-static_assert(std::numeric_limits<double>::has_denorm == std::denorm_present);
+static_assert(std::numeric_limits<double>::has_denorm == std::denorm_present &&
+              std::numeric_limits<long double>::has_denorm == std::denorm_present);
+#if defined(__FAST_MATH__)
+#error "fast-math breaks the exact carrier arithmetic"
+#endif
 
 enum class ArithmeticFault { InvalidOperation, DivisionByZero, Overflow };
 
@@ -21,6 +33,9 @@ class ArithmeticError : public std::runtime_error {
  private:
   ArithmeticFault fault_;
 };
+
+// The functions below compute in the thread's environment as it is; the engine's entry points
+// (the sweep, the solver, the run's inputs, the number texts) set FloatEnvironment first.
 
 // Rounds an extended value to the double it is stored as; a finite value beyond the
 // double range is an overflow. Underflow gives 0 or a subnormal silently.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/arithmetic.h"
+#include "engine/float_environment.h"
 
 namespace engine {
 namespace {
@@ -38,6 +39,7 @@ ConversionError::ConversionError(std::string_view text)
     : std::runtime_error("'" + std::string(text) + "' は浮動小数点数ではありません"), text_(text) {}
 
 long double ParseDecimal(std::string_view text) {
+  const FloatEnvironment environment;
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && text[i] == ' ') {
@@ -97,7 +99,10 @@ long double ParseDecimal(std::string_view text) {
   return negative ? -value : value;
 }
 
-double ParseDecimalToDouble(std::string_view text) { return StoreDouble(ParseDecimal(text)); }
+double ParseDecimalToDouble(std::string_view text) {
+  const FloatEnvironment environment;
+  return StoreDouble(ParseDecimal(text));
+}
 
 namespace {
 
@@ -236,6 +241,7 @@ void AppendGeneral(std::string& out, double value) {
 }
 
 std::string FormatGeneral(double value) {
+  const FloatEnvironment environment;
   std::string out;
   AppendGeneral(out, value);
   return out;

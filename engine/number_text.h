@@ -27,7 +27,7 @@ double ParseDecimalToDouble(std::string_view text);
 // General number text with 15 significant digits ("1E16", "0.000100712850564553", "INF").
 std::string FormatGeneral(double value);
 
-// The same text appended to out.
+// The same text appended to out, for the sweep's rows: in the thread's environment as it is.
 void AppendGeneral(std::string& out, double value);
 
 }  // namespace engine

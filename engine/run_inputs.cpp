@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/arithmetic.h"
+#include "engine/float_environment.h"
 #include "engine/number_text.h"
 #include "engine/presets.h"
 
@@ -56,6 +57,7 @@ std::optional<Notice> CheckLevels(CalcState& state, const ImpurityTexts& texts) 
 }  // namespace
 
 std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSteps& steps) {
+  const FloatEnvironment environment;
   state.TStart = ParseDecimalToDouble(texts.tstart);
   state.TEnd = ParseDecimalToDouble(texts.tend);
   if (state.RunCount >= 1) {
@@ -66,6 +68,9 @@ std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSt
   }
   if (state.TStart > state.TEnd) {
     return Caution("開始温度と終了温度の入力を逆にして下さい");
+  }
+  if (!SweepEnds(state.TStart, state.TEnd)) {
+    return Caution(kEndlessSweepText);
   }
   if (state.ConditionChosen != 1.0) {
     state.ConditionType = DonorOnly;
@@ -94,6 +99,7 @@ std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSt
 }
 
 bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts) {
+  const FloatEnvironment environment;
   const std::int32_t type = state.ConditionType;
   if (!IsConditionType(type)) {
     return false;
@@ -122,13 +128,17 @@ bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts) {
 }
 
 void RecomputeSweep(CalcState& state, ISweepSink& sink) {
+  const FloatEnvironment environment;
   PrepareConstants(state);
   ScaleConcentrations(state, kCentimetresToMetres);
   RunSweepLoop(state, sink);
   ShowSweepJudgement(state, sink);
 }
 
-void ConcentrationsToCentimetres(CalcState& state) { ScaleConcentrations(state, 1e-6); }
+void ConcentrationsToCentimetres(CalcState& state) {
+  const FloatEnvironment environment;
+  ScaleConcentrations(state, 1e-6);
+}
 
 void ClearDensities(CalcState& state) {
   for (double CalcState::*field :

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "engine/arithmetic.h"
 #include "engine/band_lines.h"
 #include "engine/certified_pass.h"
+#include "engine/float_environment.h"
 #include "engine/number_text.h"
 
 namespace engine {
@@ -341,6 +343,18 @@ void SolveCertified(CalcState& s, PassCounts* counts, RootHint* hint) {
   }
 }
 
+void SolveExact(CalcState& state) {
+  const CalcState before = state;
+  const FaultWatch watch;
+  SolveImpl<FastCheck>(state);
+  if (watch.Raised()) {
+    // Replay from the same start, stopping at the formula where the fault arises.
+    state = before;
+    const FaultWatch replay;
+    SolveImpl<CarefulCheck>(state);
+  }
+}
+
 void Solve(CalcState& state, PassCounts* counts, RootHint* hint) {
   const CalcState before = state;
   {
@@ -351,7 +365,7 @@ void Solve(CalcState& state, PassCounts* counts, RootHint* hint) {
     }
   }
   state = before;
-  SolveAtTemperatureExact(state);
+  SolveExact(state);
 }
 
 __extension__ using UInt128 = unsigned __int128;
@@ -413,8 +427,51 @@ void WriteResultRow(const CalcState& state, std::string& row) {
   AppendGeneral(row, state.Pt);
 }
 
+// Where a solve ended at the pass cap: whether charge neutrality lies within a unit of the
+// Fermi level, that is whether the exact pass at the neighbouring double on the side the
+// last pass pointed to turns back or stops. Most solves that reach the cap end so, held back
+// only by a stop threshold finer than a unit of Ef (96 of the default run); an Ef pinned at
+// an end of the gap does not. A fault there counts as not met. Depends on the record alone,
+// so the fast and the exact loop judge alike.
+bool MetAtTheCap(const CalcState& s) {
+  const bool down = s.NegativeCharge >= s.PositiveCharge;
+  CalcState probe = s;
+  probe.Ef = std::nextafter(s.Ef, down ? -HUGE_VAL : HUGE_VAL);
+  const FaultWatch watch;
+  const bool met =
+      ExactPass<FastCheck>(probe, false) || (probe.NegativeCharge >= probe.PositiveCharge) != down;
+  if (watch.Raised()) {
+    std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    return false;
+  }
+  return met;
+}
+
+// The temperatures of a loop whose solve ended at the pass cap away from charge neutrality.
+class Unconverged {
+ public:
+  void Add(const CalcState& s) {
+    if (s.Iteration > kMaxPasses && !MetAtTheCap(s)) {
+      if (count_ == 0) {
+        first_ = s.Temp;
+      }
+      ++count_;
+    }
+  }
+  void Report(ISweepSink& sink) const {
+    if (count_ > 0) {
+      sink.ReportUnconverged(count_, first_);
+    }
+  }
+
+ private:
+  std::size_t count_ = 0;
+  double first_ = 0;
+};
+
 // The row, then the point of the temperature just solved.
-void Deliver(CalcState& state, ISweepSink& sink, std::string_view row) {
+void Deliver(CalcState& state, ISweepSink& sink, std::string_view row, Unconverged& unconverged) {
+  unconverged.Add(state);
   sink.AppendResultRow(row);
   if (state.Temp >= 0x1p-1000 && state.Temp <= DBL_MAX) {
     state.InvTemp = static_cast<double>(1000.0L / state.Temp);  // cannot fault
@@ -602,7 +659,11 @@ class Crew {
   explicit Crew(SolveBlock& block) : block_(block) {
     try {
       for (unsigned h = 0; h < block.Helpers(); ++h) {
-        threads_.emplace_back([this, h] { block_.Work(h); });
+        threads_.emplace_back([this, h] {
+          // A new thread may start with the system's environment rather than the caller's.
+          const FloatEnvironment environment;
+          block_.Work(h);
+        });
       }
     } catch (const std::system_error&) {
       // Fewer threads: the caller solves the rest itself.
@@ -624,14 +685,14 @@ class Crew {
 
 // The temperatures of a block in order; the rows and points reach the sink in that order.
 void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& temps,
-              unsigned threads, RootHint& hint, PassCounts* counts) {
+              unsigned threads, RootHint& hint, PassCounts* counts, Unconverged& unconverged) {
   std::string row;
   if (threads <= 1 || temps.size() < kParallelFrom) {
     for (const double temp : temps) {
       state.Temp = temp;
       Solve(state, counts, &hint);
       WriteResultRow(state, row);
-      Deliver(state, sink, row);
+      Deliver(state, sink, row, unconverged);
     }
     return;
   }
@@ -646,7 +707,7 @@ void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& tem
       // met here in turn.
       Solve(state, counts, &hint);
       WriteResultRow(state, row);
-      Deliver(state, sink, row);
+      Deliver(state, sink, row, unconverged);
       continue;
     }
     for (std::size_t f = 0; f < kSolverFieldCount; ++f) {
@@ -657,7 +718,19 @@ void RunBlock(CalcState& state, ISweepSink& sink, const std::vector<double>& tem
       counts->exact += solved->counts.exact;
       counts->repeated += solved->counts.repeated;
     }
-    Deliver(state, sink, solved->Row());
+    Deliver(state, sink, solved->Row(), unconverged);
+  }
+}
+
+// The temperature after temp, and the extended bound the loop compares it with.
+double NextTemperature(double temp) {
+  return StoreDouble(static_cast<Ext>(temp) + kTemperatureStep);
+}
+Ext TemperatureBound(double tEnd) { return static_cast<Ext>(tEnd) + kTemperatureStep; }
+
+void RequireSweepEnds(const CalcState& state) {
+  if (!SweepEnds(state.TStart, state.TEnd)) {
+    throw EndlessSweepError();
   }
 }
 
@@ -668,21 +741,37 @@ unsigned DefaultThreads() {
 
 }  // namespace
 
-void SolveAtTemperatureExact(CalcState& state) {
-  const CalcState before = state;
-  const FaultWatch watch;
-  SolveImpl<FastCheck>(state);
-  if (watch.Raised()) {
-    // Replay from the same start, stopping at the formula where the fault arises.
-    state = before;
-    const FaultWatch replay;
-    SolveImpl<CarefulCheck>(state);
+EndlessSweepError::EndlessSweepError() : std::runtime_error(kEndlessSweepText) {}
+
+bool SweepEnds(double tStart, double tEnd) {
+  const FloatEnvironment environment;
+  const Ext bound = TemperatureBound(tEnd);
+  if (!(bound >= tStart)) {
+    return true;  // not one temperature
   }
+  // The step stalls only where half a unit of the temperature exceeds 0.1, from 2^50 K on
+  // in magnitude, and then on every temperature of a larger magnitude too. The temperatures
+  // reached lie between tStart and the last double within the bound: the two ends decide.
+  double last = static_cast<double>(bound);
+  if (last > bound) {
+    last = std::nextafter(last, -HUGE_VAL);
+  }
+  const auto advances = [](double temp) { return NextTemperature(temp) > temp; };
+  return advances(tStart) && advances(last);
 }
 
-void SolveAtTemperature(CalcState& state) { Solve(state, nullptr, nullptr); }
+void SolveAtTemperatureExact(CalcState& state) {
+  const FloatEnvironment environment;
+  SolveExact(state);
+}
+
+void SolveAtTemperature(CalcState& state) {
+  const FloatEnvironment environment;
+  Solve(state, nullptr, nullptr);
+}
 
 std::string FormatResultRow(const CalcState& state) {
+  const FloatEnvironment environment;
   std::string row;
   row.reserve(80);
   WriteResultRow(state, row);
@@ -690,15 +779,17 @@ std::string FormatResultRow(const CalcState& state) {
 }
 
 void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& options) {
+  const FloatEnvironment environment;
+  RequireSweepEnds(state);
   const unsigned threads = options.threads != 0 ? options.threads : DefaultThreads();
   // The bound keeps its 64-bit significand: rounded to a double, a 300-to-300 run would
   // give a second row.
-  const Ext bound = static_cast<Ext>(state.TEnd) + kTemperatureStep;
+  const Ext bound = TemperatureBound(state.TEnd);
   std::vector<double> temps;
   RootHint hint;
+  Unconverged unconverged;
   state.Temp = state.TStart;
-  // The temperatures only depend on each other; they are laid out a block ahead. A run
-  // whose step no longer changes the temperature goes on for ever, block by block.
+  // The temperatures only depend on each other; they are laid out a block ahead.
   for (;;) {
     temps.clear();
     double next = state.Temp;
@@ -706,16 +797,17 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& option
     while (temps.size() < kBlockSize && bound >= next) {
       temps.push_back(next);
       try {
-        next = StoreDouble(static_cast<Ext>(next) + kTemperatureStep);
+        next = NextTemperature(next);
       } catch (const ArithmeticError&) {
         stepFault = std::current_exception();
         break;
       }
     }
     if (temps.empty()) {
+      unconverged.Report(sink);
       return;
     }
-    RunBlock(state, sink, temps, threads, hint, options.counts);
+    RunBlock(state, sink, temps, threads, hint, options.counts, unconverged);
     if (stepFault) {
       std::rethrow_exception(stepFault);
     }
@@ -726,12 +818,18 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& option
 void RunSweepLoop(CalcState& state, ISweepSink& sink) { RunSweepLoop(state, sink, {}); }
 
 void RunSweepLoopExact(CalcState& state, ISweepSink& sink) {
+  const FloatEnvironment environment;
+  RequireSweepEnds(state);
+  std::string row;
+  Unconverged unconverged;
   state.Temp = state.TStart;
-  while (static_cast<Ext>(state.TEnd) + kTemperatureStep >= state.Temp) {
-    SolveAtTemperatureExact(state);
-    Deliver(state, sink, FormatResultRow(state));
-    state.Temp = StoreDouble(static_cast<Ext>(state.Temp) + kTemperatureStep);
+  while (TemperatureBound(state.TEnd) >= state.Temp) {
+    SolveExact(state);
+    WriteResultRow(state, row);
+    Deliver(state, sink, row, unconverged);
+    state.Temp = NextTemperature(state.Temp);
   }
+  unconverged.Report(sink);
 }
 
 void ShowSweepJudgement(const CalcState& state, ISweepSink& sink) {

@@ -1,7 +1,9 @@
 // The charge-neutrality solver, the temperature sweep and the result row text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -23,7 +25,15 @@ class ISweepSink {
   virtual void ShowJudgement(bool electronsAreMajority) = 0;
   // The completion message; returns once the user has dismissed it.
   virtual void NotifyCompletion() = 0;
+  // Once per temperature loop, after its last row and before the judgement, when some
+  // solves ended at the pass cap with charge neutrality not met as closely as a double Fermi
+  // level can meet it (both neighbouring levels lie on the same side): how many, and the
+  // first temperature among them. Their rows stay as the bisection leaves them.
+  virtual void ReportUnconverged(std::size_t /*count*/, double /*firstTemperature*/) {}
 };
+
+// The functions below compute in the engine's floating-point environment (FloatEnvironment),
+// whatever the calling thread holds, and give the caller's back.
 
 // Bisection for the Fermi level at state.Temp; leaves every result in the state. Most
 // passes are decided by a cheap evaluation with a proved error bound; the rest, and always
@@ -48,11 +58,26 @@ struct SweepOptions {
   PassCounts* counts = nullptr;  // if given, the passes of the solves are added to it
 };
 
+// From 2^50 K on, adding the 0.1 K step leaves the temperature as it is: a sweep that
+// reaches such a temperature would repeat its row for ever.
+inline constexpr const char* kEndlessSweepText = "温度が大きすぎて0.1K刻みで計算できません";
+
+// A temperature range whose sweep would not end; its message is kEndlessSweepText.
+class EndlessSweepError : public std::runtime_error {
+ public:
+  EndlessSweepError();
+};
+
+// False when the step, in the loop's own arithmetic, cannot advance some temperature that
+// a sweep from tStart to tEnd reaches.
+bool SweepEnds(double tStart, double tEnd);
+
 // From TStart while Temp <= TEnd + 0.1 (extended bound): solve, row, point, next temperature.
 // The temperatures are solved on several threads; rows and points reach the sink on the
 // calling thread, in order, and while the sink has them the record holds that temperature's
 // results. A fault ends the loop at the temperature where it arises, after the rows before
-// it, with the record as a plain loop leaves it.
+// it, with the record as a plain loop leaves it. A range that SweepEnds refuses throws
+// EndlessSweepError before the first row.
 void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& options);
 void RunSweepLoop(CalcState& state, ISweepSink& sink);
 

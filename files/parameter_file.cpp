@@ -100,6 +100,9 @@ void ApplyParameterFile(const ParameterValues& values, std::string_view tstart,
   engine::ClearDensities(state);
   state.TStart = engine::ParseDecimalToDouble(tstart);
   state.TEnd = engine::ParseDecimalToDouble(tend);
+  if (!engine::SweepEnds(state.TStart, state.TEnd)) {
+    throw engine::EndlessSweepError();
+  }
   ApplyParameters(values, state);
 }
 

@@ -84,7 +84,8 @@ ParameterValues ReadParameterFile(const QString& fileName,
 
 // A parameter-file load once the file has been read, in two steps (the window selects the
 // material's button between them). First the densities cleared, TStart and TEnd read from
-// their texts, and the file's values applied with its material. Throws ConversionError.
+// their texts, and the file's values applied with its material. Throws ConversionError, and
+// EndlessSweepError before the values are applied.
 void ApplyParameterFile(const ParameterValues& values, std::string_view tstart,
                         std::string_view tend, engine::CalcState& state);
 // Then the sweep recomputed into the sink (engine::RecomputeSweep) and the concentrations

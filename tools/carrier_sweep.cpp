@@ -123,6 +123,13 @@ class StdoutSink : public engine::ISweepSink {
       if (keep_) csv_ += cells + '\n';
     }
   }
+  void ReportUnconverged(std::size_t count, double firstTemperature) override {
+    out_.Flush();
+    std::fprintf(stderr,
+                 "carrier-sweep: charge neutrality not met within 100 passes at %zu "
+                 "temperatures, the first at %.1f K\n",
+                 count, firstTemperature);
+  }
   void ShowJudgement(bool electrons) override {
     out_.Flush();
     std::fputs(electrons ? "電子 n型\n" : "正孔 p型\n", stderr);

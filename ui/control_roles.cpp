@@ -92,7 +92,8 @@ ResultWidgets ResultWidgetsOf(Ui::Form1& c) {
           .type = c.Edit8,
           .linear = c.Chart1,
           .fermi = c.Chart2,
-          .log = c.Chart3};
+          .log = c.Chart3,
+          .unconverged = c.UnconvergedNotice};
 }
 
 }  // namespace ui

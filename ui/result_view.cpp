@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -76,6 +77,7 @@ void ResultView::ClearSeries() {
   for (QCPGraph* graph : series_) {
     graph->data()->clear();
   }
+  w_.unconverged->hide();
   shownRun_.reset();
   ScheduleFlush();
 }
@@ -169,6 +171,15 @@ void ResultView::Flush() {
   for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
     chart->replot();
   }
+}
+
+void ResultView::ReportUnconverged(std::size_t count, double firstTemperature) {
+  w_.unconverged->setText(
+      QStringLiteral("注意：%1 点の温度で、100回の反復でも電荷中性条件が満たされませんでした"
+                     "（最初は %2 K）")
+          .arg(count)
+          .arg(firstTemperature, 0, 'f', 1));
+  w_.unconverged->show();
 }
 
 void ResultView::ShowRichPane() {

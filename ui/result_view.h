@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "ui/charts.h"
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextDocument;
@@ -41,6 +42,7 @@ struct ResultWidgets {
   QCustomPlot* linear;   // Chart1
   QCustomPlot* fermi;    // Chart2
   QCustomPlot* log;      // Chart3
+  QLabel* unconverged;   // UnconvergedNotice
 };
 
 class ResultView final : public engine::ISweepSink {
@@ -57,6 +59,9 @@ class ResultView final : public engine::ISweepSink {
   void AppendRowTo(QTextDocument& pane, std::string_view row);
   void PlotPoint(double invTemp, double nt, double pt, double ef) override;
   void ShowJudgement(bool electronsAreMajority) override;
+  // Beside the Run button rather than in a box: the rows are kept as computed, and the
+  // sequence of messages after a run stays as it is. Hidden again when the results go.
+  void ReportUnconverged(std::size_t count, double firstTemperature) override;
   // Draws the results, then the completion message; returns once it is dismissed.
   void NotifyCompletion() override;
 

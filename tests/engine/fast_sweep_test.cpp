@@ -214,6 +214,7 @@ void ExpectSameRun(const CalcState& start, unsigned threads, const std::string& 
     ASSERT_EQ(Difference(fast.sink.records[i], exact.sink.records[i]), "") << what << ", row " << i;
   }
   EXPECT_EQ(PointBits(fast.sink.points), PointBits(exact.sink.points)) << what;
+  EXPECT_EQ(fast.sink.unconverged, exact.sink.unconverged) << what;
   EXPECT_EQ(fast.fault, exact.fault) << what;
   EXPECT_EQ(Difference(fast.state, exact.state), "") << what << ", record at the end";
 }
@@ -230,6 +231,9 @@ TEST(FastSweep, MatchesTheExactSweepWhereTheSolverHitsThePassCap) {
   // The default doping between 67 K and 121 K: neighbouring Fermi levels differ in charge
   // by more than the stop threshold, so many solves end after 100 passes.
   ExpectSameRun(Start({.ed1 = 39, .nd1 = 1e22}, 66.05, 121), 2, "cap");
+  // Beyond any crystal's atom density: from 16.2 K on Ef stays at the top of the gap, and
+  // both loops report the same temperatures as not meeting charge neutrality.
+  ExpectSameRun(Start({.ed1 = 39, .nd1 = 1e36}, 10, 40), 2, "pinned");
 }
 
 TEST(FastSweep, MatchesTheExactSweepWhenARunFaults) {

@@ -134,6 +134,36 @@ TEST(PrepareRun, AcceptsZeroEnergiesEqualTemperaturesAndNegativeConcentrations) 
   EXPECT_EQ(run.state.NA1, -1e21);
 }
 
+// From 2^50 K on the 0.1 K step no longer changes the temperature (a unit there is 0.25 K);
+// 2^50 - 0.125 is the last temperature below it.
+TEST(PrepareRun, RefusesARangeWhoseStepWouldStopAdvancingTheTemperature) {
+  const struct {
+    const char* from;
+    const char* to;
+    bool refused;
+  } cases[] = {
+      {"1e16", "1e16", true},
+      {"10", "1e16", true},
+      {"1125899906842624", "1125899906842624", true},
+      {"10", "1125899906842623.95", true},  // the end rounds to 2^50
+      {"1125899906842623.875", "1125899906842623.875", false},
+      {"10", "1125899906842623.9", false},
+      {"1e308", "1.7976931348623157e308", true},
+  };
+  for (const auto& c : cases) {
+    CalcState state;
+    RecordingSteps steps;
+    const auto notice = engine::PrepareRun(state, {c.from, c.to, engine::StartupTexts()}, steps);
+    if (c.refused) {
+      ASSERT_TRUE(notice.has_value()) << c.from << " to " << c.to;
+      EXPECT_EQ(notice->text, "温度が大きすぎて0.1K刻みで計算できません");
+      EXPECT_EQ(notice->title, "注意");
+    } else {
+      EXPECT_FALSE(notice.has_value()) << c.from << " to " << c.to;
+    }
+  }
+}
+
 TEST(PrepareRun, ConversionErrorsNameTheText) {
   const struct {
     int type;
@@ -146,6 +176,10 @@ TEST(PrepareRun, ConversionErrorsNameTheText) {
       {1, [](RunTexts& t) { t.tstart = "abc"; }, "'abc' は浮動小数点数ではありません"},
       {4, [](RunTexts& t) { t.impurities.nd2 = "設定なし"; },
        "'設定なし' は浮動小数点数ではありません"},
+      // No text gives a temperature that is not a number or infinite.
+      {1, [](RunTexts& t) { t.tstart = "nan"; }, "'nan' は浮動小数点数ではありません"},
+      {1, [](RunTexts& t) { t.tend = "inf"; }, "'inf' は浮動小数点数ではありません"},
+      {1, [](RunTexts& t) { t.tend = "1e5000"; }, "'1e5000' は浮動小数点数ではありません"},
   };
   for (const auto& c : cases) {
     Chosen run(c.type);

@@ -169,6 +169,89 @@ TEST(Sweep, RowCountFollowsTheExtendedBound) {
   }
 }
 
+// Where the step no longer changes the temperature the loop would repeat its row for ever;
+// every loop refuses such a range before the first row, whichever end stalls.
+TEST(Sweep, ARangeThatWouldNotEndIsRefusedBeforeAnyRow) {
+  const struct {
+    double from;
+    double to;
+  } ranges[] = {{1e16, 1e16}, {10, 1e16}, {-1e16, 5}, {0x1p50, 0x1p50}};
+  const struct {
+    const char* name;
+    void (*run)(engine::CalcState&, engine::ISweepSink&);
+  } loops[] = {
+      {"fast",
+       [](engine::CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoop(s, k, {2}); }},
+      {"exact", engine::RunSweepLoopExact},
+      {"recompute", engine::RecomputeSweep},
+  };
+  for (const auto& r : ranges) {
+    for (const auto& loop : loops) {
+      engine::CalcState state;
+      engine::PrepareConstants(state);
+      state.ND1 = 1e22;
+      state.DeltaED1 = 39;
+      state.TStart = r.from;
+      state.TEnd = r.to;
+      RecordingSink sink;
+      EXPECT_THROW(loop.run(state, sink), engine::EndlessSweepError) << loop.name << " " << r.from;
+      EXPECT_TRUE(sink.rows.empty()) << loop.name << " " << r.from;
+    }
+  }
+  EXPECT_TRUE(engine::SweepEnds(0x1p50 - 0.125, 0x1p50 - 0.125));
+  EXPECT_TRUE(engine::SweepEnds(20, 10));  // no temperature at all
+}
+
+// A donor concentration beyond any crystal's atom density puts the root above the band gap:
+// from some temperature on every pass raises the Fermi level, the solve ends at the pass cap
+// with Ef at the top of the gap and the charges far apart. The rows stay as they are; the
+// sink hears once, after them and before the judgement. The default run ends 96 solves at
+// the cap too (default_run_passes.txt), each within a unit of the neutral level: no word.
+TEST(Sweep, ChargeNeutralityNotMetAtThePassCapIsReportedOnceAfterTheRows) {
+  engine::CalcState defaultRun;
+  RecordingSink quiet;
+  RunAsAfterStart(defaultRun, DefaultTexts(), quiet);
+  EXPECT_TRUE(quiet.unconverged.empty());
+
+  engine::CalcState state;
+  RecordingSink sink(state);
+  engine::RunTexts texts = DefaultTexts();
+  texts.impurities.nd1 = "1e30";
+  RunAsAfterStart(state, texts, sink);
+  ASSERT_EQ(sink.unconverged.size(), 1u);
+  const auto& report = sink.unconverged.front();
+  EXPECT_EQ(report.rowsBefore, 6901u);
+  EXPECT_EQ(report.judgementsBefore, 0u);
+  // Exactly the solves that ended at the cap with Ef within 1e-12 eV of the top of the gap.
+  std::size_t pinned = 0;
+  double first = 0;
+  for (const engine::CalcState& r : sink.records) {
+    if (r.Iteration == 101 && r.Eg - r.Ef < 1e-12 && pinned++ == 0) {
+      first = r.Temp;
+    }
+  }
+  EXPECT_EQ(report.count, pinned);
+  EXPECT_EQ(report.firstTemperature, first);
+  EXPECT_EQ(report.count, 6839u);  // regression pin
+  EXPECT_EQ(sink.rows.at(62).substr(0, 5), "16.2 ");
+  EXPECT_EQ(first, sink.records.at(62).Temp);
+
+  // The parameter-file load recomputes through the same loop.
+  engine::CalcState loaded;
+  loaded.ConditionType = engine::DonorOnly;
+  loaded.DeltaED1 = 39;
+  loaded.ND1 = 1e30;
+  loaded.TStart = 10;
+  loaded.TEnd = 700;
+  RecordingSink reloaded;
+  engine::RecomputeSweep(loaded, reloaded);
+  ASSERT_EQ(reloaded.unconverged.size(), 1u);
+  EXPECT_EQ(reloaded.unconverged.front().count, report.count);
+  EXPECT_EQ(reloaded.unconverged.front().firstTemperature, report.firstTemperature);
+  EXPECT_EQ(reloaded.unconverged.front().judgementsBefore, 0u);
+  EXPECT_EQ(reloaded.judgements.size(), 1u);
+}
+
 TEST(Sweep, EqualDensitiesJudgeHoles) {
   engine::CalcState state;
   RecordingSink sink(state);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/calc_state.h"
+#include "engine/sweep.h"
 #include "files/file_error.h"
 #include "support/file_fixtures.h"
 
@@ -160,6 +161,19 @@ TEST(ParameterFile, MissingFileIsAnOpenError) {
               QStringLiteral(
                   "ファイル /nonexistent/p.ke9 は開けません: ファイルまたはフォルダがありません"));
   }
+}
+
+// The load reads the temperatures from the window's fields; a range whose sweep would not
+// end stops it before the file's values reach the state.
+TEST(ParameterFile, LoadRefusesARangeThatWouldNotEndBeforeApplyingTheValues) {
+  const ParameterValues acceptorOnly{{{{0, 0}, {0, 0}, {45, 1e16}, {0, 0}}}, 6};
+  engine::CalcState state;
+  EXPECT_THROW(files::ApplyParameterFile(acceptorOnly, "10", "1e16", state),
+               engine::EndlessSweepError);
+  EXPECT_EQ(state.ConditionType, engine::CalcState{}.ConditionType);
+  EXPECT_EQ(state.NA1, 0);
+  files::ApplyParameterFile(acceptorOnly, "10", "1125899906842623.875", state);
+  EXPECT_EQ(state.NA1, 1e16);
 }
 
 }  // namespace

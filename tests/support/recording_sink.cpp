@@ -17,6 +17,10 @@ void RecordingSink::ShowJudgement(bool electronsAreMajority) {
   judgements.push_back(electronsAreMajority);
 }
 
+void RecordingSink::ReportUnconverged(std::size_t count, double firstTemperature) {
+  unconverged.push_back({count, firstTemperature, rows.size(), judgements.size()});
+}
+
 void RecordingSink::NotifyCompletion() {
   ++completions;
   if (state_ != nullptr) {

@@ -1,6 +1,8 @@
 // A sweep sink that keeps everything a sweep or a replay hands it.
 #pragma once
 
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@ class RecordingSink final : public engine::ISweepSink {
   void PlotPoint(double x, double nt, double pt, double ef) override;
   void ShowJudgement(bool electronsAreMajority) override;
   void NotifyCompletion() override;
+  void ReportUnconverged(std::size_t count, double firstTemperature) override;
 
   struct Point {
     double x;  // 1000/T
@@ -32,6 +35,17 @@ class RecordingSink final : public engine::ISweepSink {
   std::vector<engine::CalcState> records;  // with a state only
   std::vector<Point> points;
   std::vector<bool> judgements;
+  struct Unconverged {
+    std::size_t count;
+    double firstTemperature;
+    std::size_t rowsBefore;  // rows and judgements the sink had by then
+    std::size_t judgementsBefore;
+    friend bool operator==(const Unconverged&, const Unconverged&) = default;
+    friend void PrintTo(const Unconverged& u, std::ostream* os) {
+      *os << u.count << " from " << u.firstTemperature << " K after " << u.rowsBefore << " rows";
+    }
+  };
+  std::vector<Unconverged> unconverged;
   int completions = 0;
   int runCountAtCompletion = -1;  // with a state only
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -374,6 +375,34 @@ TEST(CarrierSweep, ArithmeticErrorKeepsTheRowsSoFar) {
   EXPECT_EQ(o.exitCode, 3);
   EXPECT_GT(CountLines(o.out), 100u);
   EXPECT_EQ(o.err, "浮動小数点数のオーバーフロー\n");
+}
+
+// Concentrations beyond any crystal pin the Fermi level at the top of the gap: the rows stay
+// as computed, and standard error says where charge neutrality was not met.
+TEST(CarrierSweep, ChargeNeutralityNotMetIsSaidAfterTheRows) {
+  const Outcome o = Sweep("--nd1 1e30");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(CountLines(o.out), 6902u);
+  EXPECT_EQ(o.err,
+            "carrier-sweep: charge neutrality not met within 100 passes at 6839 temperatures, "
+            "the first at 16.2 K\n電子 n型\n");
+}
+
+// A range from 2^50 K on would repeat its row for ever: refused before any row, from the
+// options and with a parameter file alike, and no result file.
+TEST(CarrierSweep, RangeThatWouldNotEndIsRefusedBeforeAnyRow) {
+  QTemporaryDir dir;
+  const std::string kek = QDir(dir.path()).filePath("run.kek").toStdString();
+  const std::string ke9 = test_support::TestDataPath("acceptor_only.ke9");
+  for (const std::string& arguments :
+       {std::string("--from 1e16 --to 1e16 -o '" + kek + "'"), "--to 1e16 '" + ke9 + "'"}) {
+    const Outcome o = Sweep(arguments);
+    EXPECT_EQ(o.exitCode, 2) << arguments;
+    EXPECT_EQ(CountLines(o.out), 1u) << arguments;  // the header
+    EXPECT_NE(o.err.find("温度が大きすぎて0.1K刻みで計算できません"), std::string::npos)
+        << arguments << ": " << o.err;
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(kek)));
 }
 
 }  // namespace

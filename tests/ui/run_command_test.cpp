@@ -57,6 +57,28 @@ TEST_F(RunCommandTest, RunRightAfterStartFillsTheRichPaneChartsAndJudgement) {
   EXPECT_EQ(form.State().ConditionType, engine::DonorOnly);
 }
 
+// Where charge neutrality was not met the rows stay as computed; the notice beside the Run
+// button says so, with no box added to the run's one, and goes with the results.
+TEST_F(RunCommandTest, ChargeNeutralityNotMetIsNoticedBesideTheRunButton) {
+  Show();
+  c.Button1->click();
+  EXPECT_TRUE(c.UnconvergedNotice->isHidden());  // the default run meets it everywhere
+
+  c.ComboBox1->setEditText(QStringLiteral("1e30"));
+  platform.ClearLog();
+  c.Button1->click();
+  ASSERT_EQ(platform.Boxes().size(), 1u);
+  EXPECT_EQ(Utf8(platform.Boxes()[0].text), "計算終了しました");
+  EXPECT_EQ(form.Results().Series()[0]->data()->size(), 6901);
+  EXPECT_FALSE(c.UnconvergedNotice->isHidden());
+  EXPECT_EQ(Utf8(c.UnconvergedNotice->text()),
+            "注意：6839 点の温度で、100回の反復でも電荷中性条件が満たされませんでした（最初は "
+            "16.2 K）");
+
+  c.Button5->click();
+  EXPECT_TRUE(c.UnconvergedNotice->isHidden());
+}
+
 // Rows at 10.0 K, 100.0 K, 300.0 K and 700.0 K of each preset's run. Type 1 is the default
 // run of default_run_rows.txt; the others are regression pins: carrier-sweep --type N of the
 // release build.
@@ -140,6 +162,7 @@ TEST_F(RunCommandTest, ChecksShowTheirMessageAndLeaveOnlyTheHeader) {
       {c.RadioButton4, c.Edit1, "-1", "△ＥＤ１は０以上の値です", "注意"},
       {c.RadioButton5, c.Edit4, "-100", "△ＥＡ２は０以上の値です", "注意"},
       {nullptr, c.Edit6, "0", "絶対温度は正の数字です", "注意"},
+      {nullptr, c.Edit7, "1e16", "温度が大きすぎて0.1K刻みで計算できません", "注意"},
   };
   Show();
   for (const Case& k : cases) {
