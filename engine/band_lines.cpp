@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/arithmetic.h"
+#include "engine/species.h"
 
 namespace engine {
 namespace {
@@ -55,14 +56,14 @@ BandLines BandLinesAt(const CalcState& run, double temp) {
   const Ext kT = static_cast<Ext>(s.BoltzmannK) * s.Temp;
   const Ext ni = sqrtl(static_cast<Ext>(s.Nc) * s.Nv) *
                  ExpExtended(-(static_cast<Ext>(s.Eg) * s.ElemCharge) / (2 * kT));
-  return BandLines{s.Ec,
-                   s.Ev,
-                   static_cast<double>(static_cast<Ext>(s.Eg) * 0.5),
-                   s.ED1,
-                   s.ED2,
-                   s.EA1,
-                   s.EA2,
-                   static_cast<double>(ni)};
+  BandLines lines{.Ec = s.Ec,
+                  .Ev = s.Ev,
+                  .midGap = static_cast<double>(static_cast<Ext>(s.Eg) * 0.5),
+                  .ni = static_cast<double>(ni)};
+  for (std::size_t i = 0; i < kSpecies.size(); ++i) {
+    lines.levels[i] = s.*kSpecies[i].level;
+  }
+  return lines;
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // The solver starts every temperature from these same functions.
 #pragma once
 
+#include <array>
+
 #include "engine/calc_state.h"
 
 namespace engine {
@@ -22,12 +24,9 @@ double ValenceDensityOfStates(const CalcState& state);
 struct BandLines {
   double Ec = 0;
   double Ev = 0;
-  double midGap = 0;  // Eg / 2
-  double ED1 = 0;
-  double ED2 = 0;
-  double EA1 = 0;
-  double EA2 = 0;
-  double ni = 0;  // sqrt(Nc Nv) exp(-Eg / 2kT)
+  double midGap = 0;                  // Eg / 2
+  std::array<double, 4> levels = {};  // of the impurities, in kSpecies order
+  double ni = 0;                      // sqrt(Nc Nv) exp(-Eg / 2kT)
 };
 
 // The lines at temp for the constants and ionisation energies of run (PrepareConstants

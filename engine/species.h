@@ -37,11 +37,17 @@ struct Species {
   double CalcState::*energy;
   // The concentration: cm^-3 as typed, saved and loaded, m^-3 from a run's conversion on.
   double CalcState::*concentration;
+  // The level in eV from Ev, as the solver sets it from the energy at each temperature.
+  double CalcState::*level;
   std::string ImpurityTexts::*energyText;
   std::string ImpurityTexts::*concentrationText;
   std::string_view energyKey;  // the short names of the two texts, as options spell them
   std::string_view concentrationKey;
   const char* negativeEnergyNotice;  // the Run command's caution for an energy below 0
+  // How the window names the energy, the concentration and the level: "ΔED1", "ND1", "ED1".
+  const char* energyLabel;
+  const char* concentrationLabel;
+  const char* levelLabel;
 };
 
 // Positions in kSpecies.
@@ -53,35 +59,51 @@ inline constexpr std::array<Species, 4> kSpecies{{
     {.kind = DopantKind::Donor,
      .energy = &CalcState::DeltaED1,
      .concentration = &CalcState::ND1,
+     .level = &CalcState::ED1,
      .energyText = &ImpurityTexts::ed1,
      .concentrationText = &ImpurityTexts::nd1,
      .energyKey = "ed1",
      .concentrationKey = "nd1",
-     .negativeEnergyNotice = "△ＥＤ１は０以上の値です"},
+     .negativeEnergyNotice = "△ＥＤ１は０以上の値です",
+     .energyLabel = "ΔED1",
+     .concentrationLabel = "ND1",
+     .levelLabel = "ED1"},
     {.kind = DopantKind::Donor,
      .energy = &CalcState::DeltaED2,
      .concentration = &CalcState::ND2,
+     .level = &CalcState::ED2,
      .energyText = &ImpurityTexts::ed2,
      .concentrationText = &ImpurityTexts::nd2,
      .energyKey = "ed2",
      .concentrationKey = "nd2",
-     .negativeEnergyNotice = "△ＥＤ２は０以上の値です"},
+     .negativeEnergyNotice = "△ＥＤ２は０以上の値です",
+     .energyLabel = "ΔED2",
+     .concentrationLabel = "ND2",
+     .levelLabel = "ED2"},
     {.kind = DopantKind::Acceptor,
      .energy = &CalcState::DeltaEA1,
      .concentration = &CalcState::NA1,
+     .level = &CalcState::EA1,
      .energyText = &ImpurityTexts::ea1,
      .concentrationText = &ImpurityTexts::na1,
      .energyKey = "ea1",
      .concentrationKey = "na1",
-     .negativeEnergyNotice = "△ＥＡ１は０以上の値です"},
+     .negativeEnergyNotice = "△ＥＡ１は０以上の値です",
+     .energyLabel = "ΔEA1",
+     .concentrationLabel = "NA1",
+     .levelLabel = "EA1"},
     {.kind = DopantKind::Acceptor,
      .energy = &CalcState::DeltaEA2,
      .concentration = &CalcState::NA2,
+     .level = &CalcState::EA2,
      .energyText = &ImpurityTexts::ea2,
      .concentrationText = &ImpurityTexts::na2,
      .energyKey = "ea2",
      .concentrationKey = "na2",
-     .negativeEnergyNotice = "△ＥＡ２は０以上の値です"},
+     .negativeEnergyNotice = "△ＥＡ２は０以上の値です",
+     .energyLabel = "ΔEA2",
+     .concentrationLabel = "NA2",
+     .levelLabel = "EA2"},
 }};
 
 // Which species take part, in kSpecies order, in a run of condition type 1 to 6.

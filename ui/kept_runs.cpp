@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/number_text.h"
+#include "engine/species.h"
 
 namespace ui {
 namespace {
@@ -22,21 +23,6 @@ QString Concentration(double value) {
   }
   return QString::fromStdString(text);
 }
-
-struct SpeciesLabel {
-  const char* energy;
-  const char* concentration;
-  double engine::CalcState::*deltaE;
-  double engine::CalcState::*n;
-};
-
-// In the order of the parameter block.
-constexpr SpeciesLabel kSpecies[] = {
-    {"ΔED1", "ND1", &engine::CalcState::DeltaED1, &engine::CalcState::ND1},
-    {"ΔED2", "ND2", &engine::CalcState::DeltaED2, &engine::CalcState::ND2},
-    {"ΔEA1", "NA1", &engine::CalcState::DeltaEA1, &engine::CalcState::NA1},
-    {"ΔEA2", "NA2", &engine::CalcState::DeltaEA2, &engine::CalcState::NA2},
-};
 
 }  // namespace
 
@@ -56,12 +42,13 @@ const std::array<RunStyle, 8>& KeptRunStyles() {
 
 QString RunLabel(const engine::CalcState& run) {
   QStringList values;
-  for (const SpeciesLabel& s : kSpecies) {
-    if (run.*s.n != 0) {
+  for (const engine::Species& s : engine::kSpecies) {
+    if (run.*s.concentration != 0) {
       values << QStringLiteral("%1 %2 meV, %3 %4")
-                    .arg(QString::fromUtf8(s.energy),
-                         QString::fromStdString(engine::FormatGeneral(run.*s.deltaE)),
-                         QString::fromUtf8(s.concentration), Concentration(run.*s.n));
+                    .arg(QString::fromUtf8(s.energyLabel),
+                         QString::fromStdString(engine::FormatGeneral(run.*s.energy)),
+                         QString::fromUtf8(s.concentrationLabel),
+                         Concentration(run.*s.concentration));
     }
   }
   return QStringLiteral("条件%1: %2").arg(run.ConditionType).arg(values.join(QStringLiteral(", ")));

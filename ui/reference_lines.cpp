@@ -1,39 +1,49 @@
 #include "ui/reference_lines.h"
 
-#include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/band_lines.h"
+#include "engine/species.h"
 
 namespace ui {
 namespace {
 
 struct BandLineStyle {
-  const char* name;
-  const char* readout;
-  const char* tag;
+  std::string name;
+  std::string readout;
+  std::string tag;
   bool tagAtLeft;
   QColor colour;
-  double engine::BandLines::*value;
-  double engine::CalcState::*concentration;  // nullptr: always drawn
+  double engine::BandLines::*edge;          // a band edge or mid-gap; nullptr for a level
+  std::optional<std::size_t> species = {};  // the impurity level's species: drawn when
+                                            // its concentration is not 0
 };
+
+double ValueOf(const BandLineStyle& style, const engine::BandLines& lines) {
+  return style.species ? lines.levels[*style.species] : lines.*style.edge;
+}
 
 // The donor levels sit 39 meV or so below Ec and the acceptor levels as far above Ev, a few
 // pixels apart: the band edges are tagged at the left, the levels at the right.
-const std::array<BandLineStyle, 7>& BandDiagramStyles() {
-  static const std::array<BandLineStyle, 7> styles{{
-      {"Ec", "伝導帯端 Ec", "Ec", true, QColor(255, 255, 0), &engine::BandLines::Ec, nullptr},
-      {"Ev", "価電子帯端 Ev", "Ev", true, QColor(255, 255, 0), &engine::BandLines::Ev, nullptr},
-      {"Ei", "ミッドギャップ Eg/2", "Eg/2", false, QColor(210, 210, 210),
-       &engine::BandLines::midGap, nullptr},
-      {"ED1", "ドナー準位 ED1", "ED1", false, QColor(255, 110, 255), &engine::BandLines::ED1,
-       &engine::CalcState::ND1},
-      {"ED2", "ドナー準位 ED2", "ED2", false, QColor(255, 110, 255), &engine::BandLines::ED2,
-       &engine::CalcState::ND2},
-      {"EA1", "アクセプタ準位 EA1", "EA1", false, QColor(0, 255, 0), &engine::BandLines::EA1,
-       &engine::CalcState::NA1},
-      {"EA2", "アクセプタ準位 EA2", "EA2", false, QColor(0, 255, 0), &engine::BandLines::EA2,
-       &engine::CalcState::NA2},
-  }};
+const std::vector<BandLineStyle>& BandDiagramStyles() {
+  static const std::vector<BandLineStyle> styles = [] {
+    std::vector<BandLineStyle> all{
+        {"Ec", "伝導帯端 Ec", "Ec", true, QColor(255, 255, 0), &engine::BandLines::Ec},
+        {"Ev", "価電子帯端 Ev", "Ev", true, QColor(255, 255, 0), &engine::BandLines::Ev},
+        {"Ei", "ミッドギャップ Eg/2", "Eg/2", false, QColor(210, 210, 210),
+         &engine::BandLines::midGap},
+    };
+    for (std::size_t i = 0; i < engine::kSpecies.size(); ++i) {
+      const engine::Species& species = engine::kSpecies[i];
+      const bool donor = species.kind == engine::DopantKind::Donor;
+      const std::string label = species.levelLabel;
+      all.push_back({label, (donor ? "ドナー準位 " : "アクセプタ準位 ") + label, label, false,
+                     donor ? QColor(255, 110, 255) : QColor(0, 255, 0), nullptr, i});
+    }
+    return all;
+  }();
   return styles;
 }
 
@@ -47,14 +57,15 @@ std::vector<engine::BandLines> LinesAtKeys(const engine::CalcState& run,
   return lines;
 }
 
+template <class Value>
 QSharedPointer<QCPGraphDataContainer> Curve(const QCPGraphDataContainer& points,
                                             const std::vector<engine::BandLines>& lines,
-                                            double engine::BandLines::*value) {
+                                            Value value) {
   QVector<QCPGraphData> data;
   data.reserve(points.size());
   auto line = lines.begin();
   for (auto it = points.constBegin(); it != points.constEnd(); ++it, ++line) {
-    data.append(QCPGraphData(it->key, (*line).*value));
+    data.append(QCPGraphData(it->key, value(*line)));
   }
   auto curve = QSharedPointer<QCPGraphDataContainer>::create();
   curve->set(data, true);
@@ -70,9 +81,10 @@ std::vector<ReferenceLine> BandDiagramLines(const engine::CalcState& run,
   const std::vector<engine::BandLines> lines = LinesAtKeys(run, points);
   std::vector<ReferenceLine> result;
   for (const BandLineStyle& style : BandDiagramStyles()) {
-    if (style.concentration == nullptr || run.*style.concentration != 0) {
-      result.push_back(ReferenceLine{style.name, QString::fromLatin1(style.tag), style.tagAtLeft,
-                                     style.colour, Curve(points, lines, style.value)});
+    if (!style.species || run.*engine::kSpecies[*style.species].concentration != 0) {
+      result.push_back(ReferenceLine{
+          style.name.c_str(), QString::fromStdString(style.tag), style.tagAtLeft, style.colour,
+          Curve(points, lines, [&](const engine::BandLines& l) { return ValueOf(style, l); })});
     }
   }
   return result;
@@ -80,8 +92,9 @@ std::vector<ReferenceLine> BandDiagramLines(const engine::CalcState& run,
 
 ReferenceLine IntrinsicDensityLine(const engine::CalcState& run,
                                    const QCPGraphDataContainer& points) {
-  return ReferenceLine{kIntrinsicName, QStringLiteral("ni"), true, QColor(0, 0, 0),
-                       Curve(points, LinesAtKeys(run, points), &engine::BandLines::ni)};
+  return ReferenceLine{
+      kIntrinsicName, QStringLiteral("ni"), true, QColor(0, 0, 0),
+      Curve(points, LinesAtKeys(run, points), [](const engine::BandLines& l) { return l.ni; })};
 }
 
 std::optional<Readout> ReferenceLineReadout(const QString& name) {
@@ -89,8 +102,8 @@ std::optional<Readout> ReferenceLineReadout(const QString& name) {
     return Readout{"真性キャリア密度 ni", true};
   }
   for (const BandLineStyle& style : BandDiagramStyles()) {
-    if (name == QLatin1String(style.name)) {
-      return Readout{style.readout, false};
+    if (name == QString::fromStdString(style.name)) {
+      return Readout{style.readout.c_str(), false};
     }
   }
   return std::nullopt;

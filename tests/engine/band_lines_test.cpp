@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "engine/species.h"
 #include "engine/sweep.h"
 
 namespace {
@@ -32,8 +35,8 @@ TEST(BandLines, MatchTheModelWorkedByHand) {
     EXPECT_NEAR(lines.Ec, c.eg, 1e-15) << c.temp;
     EXPECT_EQ(lines.Ev, 0) << c.temp;
     EXPECT_NEAR(lines.midGap, c.eg / 2, 1e-15) << c.temp;
-    EXPECT_NEAR(lines.ED1, c.eg - 0.039, 1e-15) << c.temp;
-    EXPECT_NEAR(lines.EA1, 0.045, 1e-17) << c.temp;
+    EXPECT_NEAR(lines.levels[engine::Donor1], c.eg - 0.039, 1e-15) << c.temp;
+    EXPECT_NEAR(lines.levels[engine::Acceptor1], 0.045, 1e-17) << c.temp;
     EXPECT_NEAR(lines.ni / c.ni, 1, 1e-13) << c.temp;
   }
 }
@@ -49,10 +52,7 @@ TEST(BandLines, EqualTheSolversBandEdgesAndLevels) {
     const engine::BandLines lines = engine::BandLinesAt(solved, temp);
     EXPECT_EQ(lines.Ec, solved.Ec) << temp;
     EXPECT_EQ(lines.Ev, solved.Ev) << temp;
-    EXPECT_EQ(lines.ED1, solved.ED1) << temp;
-    EXPECT_EQ(lines.ED2, solved.ED2) << temp;
-    EXPECT_EQ(lines.EA1, solved.EA1) << temp;
-    EXPECT_EQ(lines.EA2, solved.EA2) << temp;
+    EXPECT_EQ(lines.levels, (std::array{solved.ED1, solved.ED2, solved.EA1, solved.EA2})) << temp;
     EXPECT_EQ(lines.midGap, solved.Eg / 2) << temp;
   }
 }
