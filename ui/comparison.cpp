@@ -14,8 +14,6 @@
 #include "ui/chart_window.h"
 #include "ui/charts.h"
 #include "ui/result_view.h"
-#include "ui/tform1.h"
-#include "ui_tform1.h"
 
 namespace ui {
 namespace {
@@ -40,14 +38,18 @@ ChartExplorer& ExplorerOf(QCustomPlot& chart) {
 
 }  // namespace
 
-Comparison::Comparison(TForm1& form)
-    : form_(form),
-      views_{{{form.Controls().Chart1, ChartKind::LinearDensity, nullptr},
-              {form.Controls().Chart3, ChartKind::LogDensity, nullptr},
-              {form.Controls().Chart2, ChartKind::FermiLevel, nullptr}}},
+Comparison::Comparison(const ComparisonWidgets& widgets, ResultView& results,
+                       platform::IPlatform& platform, QWidget* window)
+    : w_(widgets),
+      results_(results),
+      platform_(platform),
+      window_(window),
+      views_{{{widgets.linear, ChartKind::LinearDensity, nullptr},
+              {widgets.log, ChartKind::LogDensity, nullptr},
+              {widgets.fermi, ChartKind::FermiLevel, nullptr}}},
       csvDialog_{QStringLiteral("CSV ファイル(*.csv)|*.csv"), QStringLiteral("csv"), {}, true} {
   for (ChartView& view : views_) {
-    view.overlay = std::make_unique<ChartOverlay>(*view.chart, view.kind, form_.Platform(), &form_);
+    view.overlay = std::make_unique<ChartOverlay>(*view.chart, view.kind, platform_, window_);
   }
 
   keep_ = NewAction("KeepRun", QStringLiteral("比較用に保持(&K)"), [this] { KeepShownRun(); });
@@ -61,21 +63,19 @@ Comparison::Comparison(TForm1& form)
   exponentToggle_ = NewToggle("ExponentTickLabels", QStringLiteral("目盛りを指数で表示 (2.0E22)"));
   decadesToggle_ =
       NewToggle("ReadableDecades", QStringLiteral("1 m^-3 以上の密度を表示 (1〜2桁ごとの目盛り)"));
-  keptMenu_ = new QMenu(QStringLiteral("保持した実行を削除(&D)"), &form_);
+  keptMenu_ = new QMenu(QStringLiteral("保持した実行を削除(&D)"), window_);
   keptMenu_->setObjectName(QStringLiteral("KeptRunsMenu"));
-  connect(keptMenu_, &QMenu::aboutToShow, this,
-          [this] { form_.Guarded([this] { FillKeptMenu(); }); });
+  connect(keptMenu_, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillKeptMenu(); }); });
   FillKeptMenu();
 
   // The menu bar: a submenu of the file menu, so the bar itself looks as before.
-  Ui::Form1& c = form_.Controls();
-  auto* chartMenu = new QMenu(QStringLiteral("グラフ(&G)"), &form_);
+  auto* chartMenu = new QMenu(QStringLiteral("グラフ(&G)"), window_);
   chartMenu->setObjectName(QStringLiteral("ChartMenu"));
   chartMenu->addAction(keep_);
   chartMenu->addMenu(keptMenu_);
   chartMenu->addSeparator();
   chartMenu->addAction(csv_);
-  c.FileF1->insertMenu(c.Exit1, chartMenu);
+  w_.fileMenu->insertMenu(w_.exit, chartMenu);
 
   for (ChartView& view : views_) {
     QCustomPlot* chart = view.chart;
@@ -85,27 +85,26 @@ Comparison::Comparison(TForm1& form)
     AddChartItems(ExplorerOf(*chart).Menu(), view.kind, bigView);
   }
 
-  form_.Results().SetBeforeDraw([this] { BeforeResultsDrawn(); });
-  form_.installEventFilter(this);
+  results_.SetBeforeDraw([this] { BeforeResultsDrawn(); });
+  window_->installEventFilter(this);
   UpdateActions();
 }
 
-Comparison::~Comparison() { form_.Results().SetBeforeDraw({}); }
+Comparison::~Comparison() { results_.SetBeforeDraw({}); }
 
 template <class Handler>
 QAction* Comparison::NewAction(const char* name, const QString& text, Handler handler) {
-  auto* action = new QAction(text, &form_);
+  auto* action = new QAction(text, window_);
   action->setObjectName(QString::fromLatin1(name));
-  connect(action, &QAction::triggered, this,
-          [this, handler] { form_.Guarded([&] { handler(); }); });
+  connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { handler(); }); });
   return action;
 }
 
 QAction* Comparison::NewToggle(const char* name, const QString& text) {
-  auto* action = new QAction(text, &form_);
+  auto* action = new QAction(text, window_);
   action->setObjectName(QString::fromLatin1(name));
   action->setCheckable(true);
-  connect(action, &QAction::toggled, this, [this] { form_.Guarded([this] { Update(true); }); });
+  connect(action, &QAction::toggled, this, [this] { Guarded([this] { Update(true); }); });
   return action;
 }
 
@@ -147,14 +146,14 @@ void Comparison::FillKeptMenu() {
       painter.drawLine(0, 5, 24, 5);
     }
     connect(keptMenu_->addAction(QIcon(swatch), run.label), &QAction::triggered, this,
-            [this, i] { form_.Guarded([&] { RemoveKept(i); }); });
+            [this, i] { Guarded([&] { RemoveKept(i); }); });
   }
   keptMenu_->addSeparator();
   keptMenu_->addAction(removeAll_);
 }
 
 void Comparison::UpdateActions() {
-  const bool shown = !form_.Results().Shown(SeriesValue::FermiLevel).isEmpty();
+  const bool shown = !results_.Shown(SeriesValue::FermiLevel).isEmpty();
   keep_->setEnabled(shown && !kept_.Full());
   keptMenu_->menuAction()->setEnabled(!kept_.Runs().empty());
   removeAll_->setEnabled(!kept_.Runs().empty());
@@ -167,7 +166,7 @@ bool Comparison::Active() const {
 }
 
 QString Comparison::ShownLabel() const {
-  const ResultView& results = form_.Results();
+  const ResultView& results = results_;
   if (results.Shown(SeriesValue::FermiLevel).isEmpty()) {
     return {};
   }
@@ -186,7 +185,7 @@ void Comparison::ShowOn(ChartOverlay& overlay) const {
 }
 
 void Comparison::Update(bool drawMainCharts) {
-  const ResultView& results = form_.Results();
+  const ResultView& results = results_;
   const QCPGraphDataContainer& shown = results.Shown(SeriesValue::FermiLevel);
   bandLines_.clear();
   intrinsicLines_.clear();
@@ -230,7 +229,7 @@ void Comparison::BeforeResultsDrawn() {
 }
 
 void Comparison::KeepShownRun() {
-  const ResultView& results = form_.Results();
+  const ResultView& results = results_;
   if (kept_.Keep(ShownLabel(), results.Shown(SeriesValue::ElectronDensity),
                  results.Shown(SeriesValue::HoleDensity), results.Shown(SeriesValue::FermiLevel))) {
     Update(true);
@@ -248,7 +247,7 @@ void Comparison::RemoveAllKept() {
 }
 
 void Comparison::SaveCsv() {
-  const ResultView& results = form_.Results();
+  const ResultView& results = results_;
   std::vector<files::CsvRun> runs;
   if (!results.Shown(SeriesValue::FermiLevel).isEmpty()) {
     runs.push_back({{},
@@ -263,7 +262,7 @@ void Comparison::SaveCsv() {
   if (runs.empty()) {
     return;
   }
-  const std::optional<QString> name = form_.Platform().SaveFileName(&form_, csvDialog_);
+  const std::optional<QString> name = platform_.SaveFileName(window_, csvDialog_);
   if (!name) {
     return;
   }
@@ -294,7 +293,7 @@ ChartWindow& Comparison::ShowBigView(QCustomPlot& chart) {
   }
   const ChartView& view = *std::find_if(views_.begin(), views_.end(),
                                         [&](const ChartView& v) { return v.chart == &chart; });
-  auto* window = new ChartWindow(chart, view.kind, form_.Platform(), &form_);
+  auto* window = new ChartWindow(chart, view.kind, platform_, window_);
   AddChartItems(ExplorerOf(window->Chart()).Menu(), view.kind, nullptr);
   windows_.erase(std::remove(windows_.begin(), windows_.end(), nullptr), windows_.end());
   windows_.emplace_back(window);
@@ -306,8 +305,8 @@ ChartWindow& Comparison::ShowBigView(QCustomPlot& chart) {
 }
 
 bool Comparison::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &form_ && event->type() == QEvent::Close) {
-    form_.Guarded([this] {
+  if (watched == window_ && event->type() == QEvent::Close) {
+    Guarded([this] {
       for (ChartWindow* window : BigViews()) {
         window->close();
       }

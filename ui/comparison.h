@@ -10,10 +10,13 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "ui/chart_overlay.h"
+#include "ui/control_roles.h"
+#include "ui/guard.h"
 #include "ui/kept_runs.h"
 #include "ui/reference_lines.h"
 
@@ -24,13 +27,16 @@ class QMenu;
 namespace ui {
 
 class ChartWindow;
-class TForm1;
+class ResultView;
 
 class Comparison final : public QObject {
   Q_OBJECT
 
  public:
-  explicit Comparison(TForm1& form);
+  // window: the main window, parent of the actions and owner of boxes and dialogs; closing
+  // it closes the chart windows.
+  Comparison(const ComparisonWidgets& widgets, ResultView& results, platform::IPlatform& platform,
+             QWidget* window);
   ~Comparison() override;
 
   // "比較用に保持": the shown curves become a kept run on every chart.
@@ -72,7 +78,15 @@ class Comparison final : public QObject {
   QAction* NewAction(const char* name, const QString& text, Handler handler);
   QAction* NewToggle(const char* name, const QString& text);
 
-  TForm1& form_;
+  template <class Handler>
+  void Guarded(Handler&& handler) {
+    RunGuarded(platform_, window_, std::forward<Handler>(handler));
+  }
+
+  ComparisonWidgets w_;
+  ResultView& results_;
+  platform::IPlatform& platform_;
+  QWidget* window_;
   KeptRuns kept_;
   std::array<ChartView, 3> views_;
   std::vector<QPointer<ChartWindow>> windows_;

@@ -96,4 +96,12 @@ ResultWidgets ResultWidgetsOf(Ui::Form1& c) {
           .unconverged = c.UnconvergedNotice};
 }
 
+ComparisonWidgets ComparisonWidgetsOf(Ui::Form1& c) {
+  return {.linear = c.Chart1,
+          .log = c.Chart3,
+          .fermi = c.Chart2,
+          .fileMenu = c.FileF1,
+          .exit = c.Exit1};
+}
+
 }  // namespace ui

@@ -9,10 +9,13 @@
 
 #include "engine/species.h"
 
+class QAction;
 class QButtonGroup;
 class QComboBox;
+class QCustomPlot;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
 class QTextEdit;
@@ -198,10 +201,21 @@ struct FileWidgets {
   ConditionButtons conditions;
 };
 
+// What the comparison reaches: the three charts it draws over, and the file menu that gets
+// its submenu.
+struct ComparisonWidgets {
+  QCustomPlot* linear;  // Chart1
+  QCustomPlot* log;     // Chart3
+  QCustomPlot* fermi;   // Chart2
+  QMenu* fileMenu;      // FileF1
+  QAction* exit;        // Exit1: the submenu goes above it
+};
+
 ImpurityFields ImpurityFieldsOf(Ui::Form1& controls);
 RunWidgets RunWidgetsOf(Ui::Form1& controls);
 FileWidgets FileWidgetsOf(Ui::Form1& controls);
 MaterialWidgets MaterialWidgetsOf(Ui::Form1& controls);
 ResultWidgets ResultWidgetsOf(Ui::Form1& controls);
+ComparisonWidgets ComparisonWidgetsOf(Ui::Form1& controls);
 
 }  // namespace ui

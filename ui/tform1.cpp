@@ -50,7 +50,7 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
                                                              *materials_, platform_, dialogs_,
                                                              lastFileName_, this});
   charts_ = std::make_unique<ChartExplorers>(resultWidgets, platform_, this);
-  comparison_ = std::make_unique<Comparison>(*this);
+  comparison_ = std::make_unique<Comparison>(ComparisonWidgetsOf(*ui_), *results_, platform_, this);
   ConnectHandlers();
   for (QRadioButton* button : findChildren<QRadioButton*>()) {
     if (button->isChecked()) {

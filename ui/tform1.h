@@ -44,12 +44,17 @@ class TForm1 : public QMainWindow {
   // The controls by their layout names; the command classes get role-named bundles instead
   // (ui/control_roles.h).
   Ui::Form1& Controls() { return *ui_; }
-  engine::CalcState& State() { return state_; }
-  platform::IPlatform& Platform() { return platform_; }
   ResultView& Results() { return *results_; }
-  FileDialogs& Dialogs() { return dialogs_; }
-  Comparison& Compare() { return *comparison_; }
-  QString& LastFileName() { return lastFileName_; }
+
+  // What only tests reach past the controls and the results: the state, the dialogs with
+  // LastFileName, and the comparison. Not for the window's own code.
+  struct Internals {
+    engine::CalcState& state;
+    FileDialogs& dialogs;
+    QString& lastFileName;
+    Comparison& comparison;
+  };
+  Internals ForTests() { return {state_, dialogs_, lastFileName_, *comparison_}; }
 
   template <class Handler>
   void Guarded(Handler&& handler) {

@@ -29,7 +29,7 @@ struct RunWindow {
 // Arg: the runs kept before (the last to fill is the eighth).
 void BM_KeepRun(benchmark::State& st) {
   RunWindow w;
-  ui::Comparison& compare = w.form.Compare();
+  ui::Comparison& compare = w.form.ForTests().comparison;
   for (auto _ : st) {
     st.PauseTiming();
     compare.RemoveAllKept();
@@ -48,7 +48,7 @@ void BM_SwitchToggle(benchmark::State& st) {
   static const char* const kToggles[] = {"ShowBandLines", "ShowIntrinsicDensity",
                                          "ExponentTickLabels", "ReadableDecades"};
   RunWindow w;
-  for (int i = 0; i < 3; ++i) w.form.Compare().KeepShownRun();
+  for (int i = 0; i < 3; ++i) w.form.ForTests().comparison.KeepShownRun();
   // The tab that shows the switched chart.
   w.form.Controls().PageControl1->setCurrentIndex(st.range(0) == 0 ? 4 : 3);
   if (st.range(0) == 3) w.form.Controls().Button3->click();

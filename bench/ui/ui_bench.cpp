@@ -53,7 +53,7 @@ const DefaultRun& Run() {
 void BM_AppendResultRows(benchmark::State& st) {
   platform::ScriptedPlatform platform;
   ui::TForm1 form(platform);
-  form.State().PaneMode = static_cast<std::int32_t>(st.range(0));
+  form.ForTests().state.PaneMode = static_cast<std::int32_t>(st.range(0));
   if (st.range(0) == engine::PaneRich) {
     form.Results().ShowRichPane();
   }

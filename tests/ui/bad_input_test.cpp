@@ -99,12 +99,12 @@ TEST_F(BadInputTest, EveryFieldTheRunReadsGivesTheValueOrTheRightMessage) {
     }
   }
   // Still usable: a plain run completes and counts.
-  const int runs = form.State().RunCount;
+  const int runs = form.ForTests().state.RunCount;
   platform.ClearLog();
   c.Button1->click();
   ASSERT_EQ(platform.Boxes().size(), 1u);
   EXPECT_EQ(Utf8(platform.Boxes()[0].text), "計算終了しました");
-  EXPECT_EQ(form.State().RunCount, runs + 1);
+  EXPECT_EQ(form.ForTests().state.RunCount, runs + 1);
   EXPECT_TRUE(c.Button1->isEnabled());
 }
 

@@ -161,7 +161,7 @@ TEST_F(ComparisonTest, ClearRemovesTheLiveCurvesAndRemovingAllKeptRunsGivesTheDe
   }
   EXPECT_FALSE(Action("KeepRun")->isEnabled());
 
-  form.Compare().RemoveKept(0);
+  form.ForTests().comparison.RemoveKept(0);
   EXPECT_EQ(LegendTexts(*c.Chart1), std::vector<std::string>{"条件1: ΔED1 39 meV, ND1 1e17"});
   Trigger("RemoveAllKept");
   RunWithDonors("1e16");
@@ -176,13 +176,14 @@ TEST_F(ComparisonTest, AtMostEightRunsAreKeptAndEachKeepsItsStyle) {
   c.Button1->click();
   for (int i = 0; i < 8; ++i) Trigger("KeepRun");
   EXPECT_FALSE(Action("KeepRun")->isEnabled());
-  form.Compare().KeepShownRun();
-  ASSERT_EQ(form.Compare().Kept().Runs().size(), 8u);
+  form.ForTests().comparison.KeepShownRun();
+  ASSERT_EQ(form.ForTests().comparison.Kept().Runs().size(), 8u);
 
-  form.Compare().RemoveKept(2);
+  form.ForTests().comparison.RemoveKept(2);
   Trigger("KeepRun");  // takes the style that became free
   std::vector<std::size_t> styles;
-  for (const ui::KeptRun& run : form.Compare().Kept().Runs()) styles.push_back(run.style);
+  for (const ui::KeptRun& run : form.ForTests().comparison.Kept().Runs())
+    styles.push_back(run.style);
   EXPECT_EQ(styles, (std::vector<std::size_t>{0, 1, 3, 4, 5, 6, 7, 2}));
 }
 
@@ -198,7 +199,7 @@ TEST_F(ComparisonTest, ARunLoadedFromAResultFileCanBeKept) {
   Trigger("KeepRun");
   EXPECT_EQ(LegendTexts(*c.Chart2), (std::vector<std::string>{"現在: 条件1: ΔED1 39 meV, ND1 2e15",
                                                               "条件1: ΔED1 39 meV, ND1 2e15"}));
-  EXPECT_EQ(form.Compare().Kept().Runs()[0].ef->size(), 6900);
+  EXPECT_EQ(form.ForTests().comparison.Kept().Runs()[0].ef->size(), 6900);
 }
 
 TEST_F(ComparisonTest, BandLinesAndIntrinsicDensityFollowTheShownRun) {
@@ -321,8 +322,8 @@ TEST_F(ComparisonTest, BigViewShowsTheSameDataAndClosesWithTheMainWindow) {
   Trigger("KeepRun");
   Trigger("ExponentTickLabels");
   Trigger("Chart1BigView");
-  ASSERT_EQ(form.Compare().BigViews().size(), 1u);
-  ui::ChartWindow& window = *form.Compare().BigViews()[0];
+  ASSERT_EQ(form.ForTests().comparison.BigViews().size(), 1u);
+  ui::ChartWindow& window = *form.ForTests().comparison.BigViews()[0];
   QApplication::processEvents();
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.isWindow());
@@ -334,7 +335,7 @@ TEST_F(ComparisonTest, BigViewShowsTheSameDataAndClosesWithTheMainWindow) {
   EXPECT_NE(big.findChild<ui::ChartExplorer*>(), nullptr);
 
   Trigger("Chart1BigView");  // brought to the front, not opened twice
-  EXPECT_EQ(form.Compare().BigViews().size(), 1u);
+  EXPECT_EQ(form.ForTests().comparison.BigViews().size(), 1u);
   window.resize(1200, 800);
   QApplication::processEvents();
   EXPECT_GT(big.width(), 1000);
@@ -347,7 +348,7 @@ TEST_F(ComparisonTest, BigViewShowsTheSameDataAndClosesWithTheMainWindow) {
   form.close();
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(form.Compare().BigViews().empty());
+  EXPECT_TRUE(form.ForTests().comparison.BigViews().empty());
 }
 
 TEST_F(ComparisonTest, MenuBarAndChartMenusOfferTheCommands) {

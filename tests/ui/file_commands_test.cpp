@@ -66,7 +66,7 @@ struct Snapshot {
 
 Snapshot Take(ui::TForm1& form) {
   Ui::Form1& c = form.Controls();
-  const engine::CalcState& s = form.State();
+  const engine::CalcState& s = form.ForTests().state;
   Snapshot shot;
   shot.memo = c.Memo1->toPlainText();
   shot.rich = c.RichEdit1->toPlainText();
@@ -127,9 +127,9 @@ TEST_F(FileCommandsTest, SavingADefaultRunInTheMemoPaneWritesTheRowsAndTheStartu
   EXPECT_TRUE(setup.overwritePrompt);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"保存終了しました"});
   EXPECT_EQ(Utf8(LastBox().title), "情報");
-  EXPECT_EQ(form.LastFileName(), Path("run.kek"));
+  EXPECT_EQ(form.ForTests().lastFileName, Path("run.kek"));
   // The save re-read the fields: concentrations are in cm^-3 again.
-  EXPECT_EQ(form.State().ND1, 1e16);
+  EXPECT_EQ(form.ForTests().state.ND1, 1e16);
 }
 
 TEST_F(FileCommandsTest, LoadingRightAfterStartAppendsTheStoredRowsAndRestoresTheInputs) {
@@ -144,12 +144,12 @@ TEST_F(FileCommandsTest, LoadingRightAfterStartAppendsTheStoredRowsAndRestoresTh
   for (const QCPGraph* series : w.form.Results().Series()) EXPECT_EQ(series->data()->size(), 6900);
   EXPECT_EQ(Utf8(w.c.Edit5->text()), "電子");
   EXPECT_EQ(Utf8(w.c.Edit8->text()), "n型");
-  EXPECT_EQ(w.form.State().PaneMode, engine::PaneMemo);
-  EXPECT_EQ(w.form.State().Temp, 700.0);
-  EXPECT_EQ(w.form.State().Iteration, 6901);
-  EXPECT_EQ(w.form.State().ND1, 1e16);
+  EXPECT_EQ(w.form.ForTests().state.PaneMode, engine::PaneMemo);
+  EXPECT_EQ(w.form.ForTests().state.Temp, 700.0);
+  EXPECT_EQ(w.form.ForTests().state.Iteration, 6901);
+  EXPECT_EQ(w.form.ForTests().state.ND1, 1e16);
   EXPECT_TRUE(w.c.RadioButton1->isChecked());
-  EXPECT_EQ(w.form.State().ConditionChosen, 0.0);  // already selected: no preset ran
+  EXPECT_EQ(w.form.ForTests().state.ConditionChosen, 0.0);  // already selected: no preset ran
   EXPECT_EQ(Utf8(w.c.Edit1->text()), "39");
   EXPECT_EQ(Utf8(w.c.ComboBox1->currentText()), "1E16");
   for (QLineEdit* e : {w.c.Edit2, w.c.Edit3, w.c.Edit4}) EXPECT_EQ(Utf8(e->text()), "設定なし");
@@ -195,7 +195,7 @@ TEST_F(FileCommandsTest, TwoSavesGiveTwoBlocksAndTheLoadReadsTheFirst) {
   w.platform.Answer(Path("twice.kek"));
   w.c.NT2->trigger();
   EXPECT_EQ(Utf8(w.c.Edit1->text()), "39");
-  EXPECT_EQ(w.form.State().DeltaED1, 39);
+  EXPECT_EQ(w.form.ForTests().state.DeltaED1, 39);
 }
 
 TEST_F(FileCommandsTest, HandWrittenFilesWithSpacesAndTrailingTextLoad) {
@@ -222,7 +222,7 @@ TEST_F(FileCommandsTest, HandWrittenFilesWithSpacesAndTrailingTextLoad) {
   WriteBytes(Path("hand.ke9"), TestData("hand_written.ke9"));
   platform.Answer(Path("hand.ke9"));
   c.N982->trigger();
-  EXPECT_EQ(form.State().ConditionType, engine::DonorOnly);
+  EXPECT_EQ(form.ForTests().state.ConditionType, engine::DonorOnly);
   EXPECT_EQ(Utf8(c.Edit1->text()), "39");
   EXPECT_EQ(Utf8(c.ComboBox1->currentText()), "1E16");
   EXPECT_EQ(Utf8(LastBox().text), "読み込み完了しました");
@@ -246,19 +246,19 @@ TEST_F(FileCommandsTest, AcceptorOnlyParameterFileSavesAndLoadsWithRecomputation
   w.c.N982->trigger();
   w.form.Results().Flush();
   EXPECT_TRUE(w.c.RadioButton2->isChecked());
-  EXPECT_EQ(w.form.State().ConditionChosen, 1.0);  // its preset ran
+  EXPECT_EQ(w.form.ForTests().state.ConditionChosen, 1.0);  // its preset ran
   EXPECT_EQ(Utf8(w.c.Edit2->text()), "45");
   EXPECT_EQ(Utf8(w.c.ComboBox2->currentText()), "1E16");
   for (QLineEdit* e : {w.c.Edit1, w.c.Edit3, w.c.Edit4}) EXPECT_EQ(Utf8(e->text()), "設定なし");
   for (QComboBox* b : {w.c.ComboBox1, w.c.ComboBox3, w.c.ComboBox4})
     EXPECT_EQ(Utf8(b->currentText()), "設定なし");
   // Recomputed into the memo pane (the NT family), without a run's bookkeeping.
-  EXPECT_EQ(w.form.State().PaneMode, engine::PaneMemo);
+  EXPECT_EQ(w.form.ForTests().state.PaneMode, engine::PaneMemo);
   EXPECT_EQ(Lines(*w.c.Memo1->document()).size(), 6902);
   for (const QCPGraph* series : w.form.Results().Series()) EXPECT_EQ(series->data()->size(), 6901);
   EXPECT_EQ(Utf8(w.c.Edit8->text()), "p型");
-  EXPECT_EQ(w.form.State().NA1, 1e16);  // back in cm^-3
-  EXPECT_EQ(w.form.State().RunCount, 0);
+  EXPECT_EQ(w.form.ForTests().state.NA1, 1e16);  // back in cm^-3
+  EXPECT_EQ(w.form.ForTests().state.RunCount, 0);
   ASSERT_EQ(w.platform.Boxes().size(), 1u);
   EXPECT_EQ(Utf8(w.platform.Boxes()[0].text), "読み込み完了しました");
   EXPECT_EQ(Utf8(w.platform.Dialogs()[0].setup.filter), "98系用実行結果ファイル(*.ke9)|*.ke9");
@@ -275,7 +275,7 @@ TEST_F(FileCommandsTest, ParameterFileOfAnUnknownTypeChangesNoButtonAndBlocksThe
   WriteBytes(Path("seven.ke9"), "39\r\n1E16\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n7\r\n");
   platform.Answer(Path("seven.ke9"));
   c.N982->trigger();
-  EXPECT_EQ(form.State().ConditionType, 7);
+  EXPECT_EQ(form.ForTests().state.ConditionType, 7);
   EXPECT_TRUE(c.RadioButton1->isChecked());
   EXPECT_EQ(Lines(*c.Memo1->document()).size(), 6902);
   platform.ClearLog();
@@ -320,7 +320,7 @@ TEST_F(FileCommandsTest, MalformedFilesAreRefusedBeforeAnythingChanges) {
     EXPECT_TRUE(LastBox().text.contains(Path(k.name))) << Utf8(LastBox().text);
     EXPECT_TRUE(LastBox().text.contains(QString::fromUtf8(k.where))) << Utf8(LastBox().text);
     EXPECT_TRUE(Take(form) == before) << k.name;
-    EXPECT_EQ(form.LastFileName(), Path(k.name));
+    EXPECT_EQ(form.ForTests().lastFileName, Path(k.name));
   }
   // A parameter file that cannot be opened is refused the same way.
   platform.ClearLog();
@@ -346,7 +346,7 @@ TEST_F(FileCommandsTest, ARefusedFileLeavesTheChosenPaneAsItWas) {
 // shown stay as they were. The result save's block still goes to the memo pane first.
 TEST_F(FileCommandsTest, CancelledDialogsChangeNothingAndReportNothing) {
   DefaultRunInMemoPane();
-  form.LastFileName() = Path("earlier.kek");
+  form.ForTests().lastFileName = Path("earlier.kek");
   const int memoLines = static_cast<int>(Lines(*c.Memo1->document()).size());
 
   platform.Answer(CancelledDialog{});
@@ -358,7 +358,7 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothingAndReportNothing) {
   c.Close1->trigger();
   EXPECT_EQ(platform.Dialogs().size(), 3u);
   EXPECT_TRUE(platform.Boxes().empty());
-  EXPECT_EQ(form.LastFileName(), Path("earlier.kek"));
+  EXPECT_EQ(form.ForTests().lastFileName, Path("earlier.kek"));
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 
   const Snapshot before = Take(form);
@@ -386,14 +386,14 @@ TEST_F(FileCommandsTest, TheProposedNameHasTheExtensionOfTheDialogsKind) {
        {Case{"run.ke9", c.NT1, "run.kek"}, Case{"run.kek", c.N981, "run.ke9"},
         Case{"run.kek", c.Close1, "run.txt"}, Case{"run.KEK", c.NT2, "run.KEK"},
         Case{"run.kek", c.N982, "run.ke9"}, Case{"a.b/run", c.N981, "a.b/run.ke9"}}) {
-    form.LastFileName() = Path(k.last);
+    form.ForTests().lastFileName = Path(k.last);
     platform.ClearLog();
     platform.Answer(CancelledDialog{});
     k.command->trigger();
     ASSERT_EQ(platform.Dialogs().size(), 1u) << k.last;
     EXPECT_EQ(platform.Dialogs()[0].setup.fileName, Path(k.proposed))
         << k.last << " in " << k.command->objectName().toStdString();
-    EXPECT_EQ(form.LastFileName(), Path(k.last));  // kept for what it feeds
+    EXPECT_EQ(form.ForTests().lastFileName, Path(k.last));  // kept for what it feeds
   }
 }
 
@@ -420,7 +420,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeOpenedAsksRetryOrCancel) {
   c.NT2->trigger();
   EXPECT_EQ(BoxTexts().size(), 1u);  // the open error; cancelled, no completion follows
   EXPECT_TRUE(Take(form) == before);
-  EXPECT_EQ(form.LastFileName(), Path("missing.kek"));
+  EXPECT_EQ(form.ForTests().lastFileName, Path("missing.kek"));
 }
 
 TEST_F(FileCommandsTest, ResultFileLoadFollowsTheOperatingSystemFamily) {
@@ -448,7 +448,7 @@ TEST_F(FileCommandsTest, ResultFileLoadFollowsTheOperatingSystemFamily) {
     EXPECT_EQ(Utf8(w.platform.Boxes()[0].text),
               k.refused ? "windowsNT系以外では読み込めません" : "読み込み完了しました")
         << id;
-    EXPECT_EQ(w.form.State().PaneMode, k.paneMode) << id;
+    EXPECT_EQ(w.form.ForTests().state.PaneMode, k.paneMode) << id;
     EXPECT_EQ(w.c.RichEdit1->isHidden(), k.paneMode != engine::PaneRich) << id;
     EXPECT_EQ(Lines(*w.c.RichEdit1->document()).size(), k.richRows ? 6901 : 1) << id;
     EXPECT_EQ(w.form.Results().Series()[0]->data()->size(), k.refused ? 0 : 6900) << id;
@@ -485,7 +485,7 @@ TEST_F(FileCommandsTest, ParameterFileLoadChoosesThePaneByOperatingSystemFamily)
       EXPECT_TRUE(w.platform.Dialogs().empty());
       continue;
     }
-    EXPECT_EQ(w.form.State().PaneMode, k.paneMode) << id;
+    EXPECT_EQ(w.form.ForTests().state.PaneMode, k.paneMode) << id;
     const bool rich = k.paneMode == engine::PaneRich;
     EXPECT_EQ(Lines(*(rich ? w.c.RichEdit1->document() : w.c.Memo1->document())).size(), 6902)
         << id;
@@ -496,7 +496,7 @@ TEST_F(FileCommandsTest, ParameterFileLoadChoosesThePaneByOperatingSystemFamily)
 
 TEST_F(FileCommandsTest, TextExportProposesLastFileNameOnlyForAPaneOfMoreThanOneLine) {
   // Right after start: PaneMode 0 writes the rich pane, which holds one line.
-  form.LastFileName() = Path("before.kek");
+  form.ForTests().lastFileName = Path("before.kek");
   platform.Answer(Path("start.txt"));
   c.Close1->trigger();
   ASSERT_EQ(platform.Dialogs().size(), 1u);
@@ -517,7 +517,7 @@ TEST_F(FileCommandsTest, TextExportProposesLastFileNameOnlyForAPaneOfMoreThanOne
 
   // A pane of one line keeps the dialog's own name, and the prompt stays on.
   c.Button5->click();
-  form.LastFileName() = Path("other.kek");
+  form.ForTests().lastFileName = Path("other.kek");
   platform.ClearLog();
   platform.Answer(Path("header.txt"));
   c.Close1->trigger();
@@ -566,7 +566,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeCreatedEndsTheSaveThroughTheExceptionD
   EXPECT_TRUE(LastBox().isException);
   EXPECT_EQ(LastBox().text,
             QStringLiteral("ファイル %1 を作成できません: 保存先のフォルダがありません").arg(path));
-  EXPECT_EQ(form.LastFileName(), path);
+  EXPECT_EQ(form.ForTests().lastFileName, path);
 }
 
 // A FIFO as the file to save to is refused at once, not waited on, and stays a FIFO.

@@ -232,14 +232,14 @@ TEST_F(LayoutTest, WindowHasCaptionClientSizeAndOpensOnTheDensityChartTab) {
 }
 
 TEST_F(LayoutTest, StateStartsAtZeroWithTheStoredSelections) {
-  const engine::CalcState& s = form.State();
+  const engine::CalcState& s = form.ForTests().state;
   EXPECT_EQ(s.ConditionType, 0);
   EXPECT_EQ(s.ConditionChosen, 0.0);
   EXPECT_EQ(s.PaneMode, 0);
   EXPECT_EQ(s.OsChosen, 0);
   EXPECT_EQ(s.MaterialSet, 0);
   EXPECT_EQ(s.RunCount, 0);
-  EXPECT_TRUE(form.LastFileName().isEmpty());
+  EXPECT_TRUE(form.ForTests().lastFileName.isEmpty());
   for (QRadioButton* selected :
        {c.RadioButton1, c.RadioButton7, c.RadioButton9, c.RadioButton10, c.RadioButton11}) {
     EXPECT_TRUE(selected->isChecked()) << Utf8(selected->objectName());
@@ -431,7 +431,7 @@ TEST_F(LayoutTest, MainMenuHasItsItemsInOrder) {
 }
 
 TEST_F(LayoutTest, FileDialogsHaveTheirFiltersAndDefaultExtensions) {
-  const ui::FileDialogs& d = form.Dialogs();
+  const ui::FileDialogs& d = form.ForTests().dialogs;
   const std::tuple<const platform::FileDialogSetup&, const char*, const char*> cases[] = {
       {d.resultOpen, "実行結果ファイル(*.kek）|*.kek", "kek"},
       {d.resultSave, "実行結果ファイル(*.kek)|*.kek", "kek"},

@@ -82,7 +82,7 @@ TEST_F(ResultViewTest, AppendResultRowGoesToTheRichPaneOnlyInPaneModeOne) {
       {engine::PaneNone, false}, {engine::PaneRich, true}, {engine::PaneMemo, false}};
   for (const auto& [mode, toRich] : cases) {
     SCOPED_TRACE(mode);
-    form.State().PaneMode = mode;
+    form.ForTests().state.PaneMode = mode;
     form.Results().ResetPanes();
     form.Results().AppendResultRow("10.0 1.1488974131 4420509295560.34 0");
     form.Results().AppendResultRow("10.1 1.1488741528 5571550565734.68 0");
@@ -97,7 +97,7 @@ TEST_F(ResultViewTest, AppendResultRowGoesToTheRichPaneOnlyInPaneModeOne) {
 }
 
 TEST_F(ResultViewTest, RowsOfABurstAreInThePaneBeforeTheEventLoopRuns) {
-  form.State().PaneMode = engine::PaneMemo;
+  form.ForTests().state.PaneMode = engine::PaneMemo;
   form.Results().ResetPanes();
   for (int i = 0; i < 100; ++i) form.Results().AppendResultRow("row");
   EXPECT_EQ(ui::PaneLineCount(*c.Memo1->document()), 101);
@@ -157,7 +157,7 @@ TEST_F(ResultViewTest, ClearResultsEmptiesEverythingButKeepsTheVisiblePaneAndCha
   EXPECT_TRUE(c.RichEdit1->isHidden());
   EXPECT_TRUE(c.Chart1->isHidden());
   EXPECT_FALSE(c.Chart3->isHidden());
-  EXPECT_EQ(form.State().PaneMode, engine::PaneMemo);
+  EXPECT_EQ(form.ForTests().state.PaneMode, engine::PaneMemo);
 }
 
 TEST_F(ResultViewTest, ShowJudgementNamesTheMajorityCarrierAndType) {

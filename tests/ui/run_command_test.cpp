@@ -52,9 +52,9 @@ TEST_F(RunCommandTest, RunRightAfterStartFillsTheRichPaneChartsAndJudgement) {
   ASSERT_EQ(platform.Boxes().size(), 1u);
   EXPECT_EQ(Utf8(platform.Boxes()[0].text), "計算終了しました");
   EXPECT_EQ(Utf8(platform.Boxes()[0].title), "情報");
-  EXPECT_EQ(form.State().RunCount, 1);
-  EXPECT_EQ(form.State().PaneMode, engine::PaneRich);
-  EXPECT_EQ(form.State().ConditionType, engine::DonorOnly);
+  EXPECT_EQ(form.ForTests().state.RunCount, 1);
+  EXPECT_EQ(form.ForTests().state.PaneMode, engine::PaneRich);
+  EXPECT_EQ(form.ForTests().state.ConditionType, engine::DonorOnly);
 }
 
 // Where charge neutrality was not met the rows stay as computed; the notice beside the Run
@@ -131,7 +131,7 @@ TEST_F(RunCommandTest, EveryPresetRunsOnItsTexts) {
   c.RadioButton8->setChecked(true);  // rows into the memo pane
   for (const PresetRows& preset : presets) {
     QTest::mouseClick(preset.button, Qt::LeftButton);
-    ASSERT_EQ(form.State().ConditionType, preset.type);
+    ASSERT_EQ(form.ForTests().state.ConditionType, preset.type);
     c.Button1->click();
     const std::vector<std::string> lines = PaneLines(*c.Memo1->document());
     ASSERT_EQ(lines.size(), 6902u) << preset.type;
@@ -144,10 +144,10 @@ TEST_F(RunCommandTest, EveryPresetRunsOnItsTexts) {
     EXPECT_EQ(Utf8(c.Edit8->text()), preset.judgement) << preset.type;
   }
   QTest::mouseClick(c.RadioButton1, Qt::LeftButton);
-  ASSERT_EQ(form.State().ConditionType, engine::DonorOnly);
+  ASSERT_EQ(form.ForTests().state.ConditionType, engine::DonorOnly);
   c.Button1->click();
   EXPECT_EQ(PaneLines(*c.Memo1->document()), test_support::TestDataLines("default_run_rows.txt"));
-  EXPECT_EQ(form.State().RunCount, 6);
+  EXPECT_EQ(form.ForTests().state.RunCount, 6);
 }
 
 TEST_F(RunCommandTest, ChecksShowTheirMessageAndLeaveOnlyTheHeader) {
@@ -184,7 +184,7 @@ TEST_F(RunCommandTest, ChecksShowTheirMessageAndLeaveOnlyTheHeader) {
     EXPECT_EQ(form.Results().Series()[0]->data()->size(), 0);
     k.edit->setText(before);
   }
-  EXPECT_EQ(form.State().RunCount, 0);
+  EXPECT_EQ(form.ForTests().state.RunCount, 0);
 }
 
 TEST_F(RunCommandTest, ErrorsGoToTheExceptionDisplayAndTheWindowStaysUsable) {
@@ -245,37 +245,37 @@ TEST_F(RunCommandTest, PresetsWriteTheFieldsOnlyWhenTheirButtonBecomesSelected) 
   c.Edit2->setText(QStringLiteral("typed"));
   QTest::mouseClick(c.RadioButton1, Qt::LeftButton);  // already selected: nothing runs
   EXPECT_EQ(c.Edit2->text(), QStringLiteral("typed"));
-  EXPECT_EQ(form.State().ConditionChosen, 0.0);
-  EXPECT_EQ(form.State().ConditionType, 0);
+  EXPECT_EQ(form.ForTests().state.ConditionChosen, 0.0);
+  EXPECT_EQ(form.ForTests().state.ConditionType, 0);
 
   QTest::mouseClick(c.RadioButton2, Qt::LeftButton);
-  EXPECT_EQ(form.State().ConditionType, engine::AcceptorOnly);
-  EXPECT_EQ(form.State().ConditionChosen, 1.0);
+  EXPECT_EQ(form.ForTests().state.ConditionType, engine::AcceptorOnly);
+  EXPECT_EQ(form.ForTests().state.ConditionChosen, 1.0);
   EXPECT_EQ(Utf8(c.Edit1->text()), "設定なし");
   EXPECT_EQ(Utf8(c.ComboBox4->currentText()), "設定なし");
   EXPECT_EQ(Utf8(c.Edit2->text()), "45");
   EXPECT_EQ(Utf8(c.ComboBox2->currentText()), "1e16");
 
   QTest::mouseClick(c.RadioButton5, Qt::LeftButton);
-  EXPECT_EQ(form.State().ConditionType, engine::OneDonorTwoAcceptors);
+  EXPECT_EQ(form.ForTests().state.ConditionType, engine::OneDonorTwoAcceptors);
   EXPECT_EQ(Utf8(c.Edit4->text()), "100");
   EXPECT_EQ(Utf8(c.ComboBox4->currentText()), "2e16");
 
   QTest::mouseClick(c.RadioButton1, Qt::LeftButton);
-  EXPECT_EQ(form.State().ConditionType, engine::DonorOnly);
+  EXPECT_EQ(form.ForTests().state.ConditionType, engine::DonorOnly);
   EXPECT_EQ(Utf8(c.Edit2->text()), "設定なし");
-  EXPECT_EQ(form.State().RunCount, 0);
+  EXPECT_EQ(form.ForTests().state.RunCount, 0);
   EXPECT_TRUE(platform.Boxes().empty());
 }
 
 TEST_F(RunCommandTest, SiliconIsSelectedAtStartAndTheMaterialHandlerSetsTheSameConstants) {
   Show();
   QTest::mouseClick(c.RadioButton11, Qt::LeftButton);
-  EXPECT_EQ(form.State().MaterialSet, 0);  // the only button of its group: nothing runs
+  EXPECT_EQ(form.ForTests().state.MaterialSet, 0);  // the only button of its group: nothing runs
   form.RadioButton11Click();
-  EXPECT_EQ(form.State().MaterialSet, 1);
-  EXPECT_EQ(form.State().Eg0, 1.17);
-  EXPECT_EQ(form.State().MassRatioH, 0.55);
+  EXPECT_EQ(form.ForTests().state.MaterialSet, 1);
+  EXPECT_EQ(form.ForTests().state.Eg0, 1.17);
+  EXPECT_EQ(form.ForTests().state.MassRatioH, 0.55);
   c.Edit6->setText(QStringLiteral("300"));
   c.Edit7->setText(QStringLiteral("300"));
   c.Button1->click();

@@ -50,7 +50,7 @@ void RunWithDonors(ui::TForm1& form, const char* nd1) {
 // The chart in its own window, zoomed as with the wheel to the freeze-out, extrinsic and
 // intrinsic ranges.
 void SaveBigView(ui::TForm1& form, QCustomPlot& chart, const QDir& dir, const char* name) {
-  ui::ChartWindow& window = form.Compare().ShowBigView(chart);
+  ui::ChartWindow& window = form.ForTests().comparison.ShowBigView(chart);
   window.resize(900, 600);
   window.Chart().xAxis->setRange(1, 25);
   window.Chart().replot();
