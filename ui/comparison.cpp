@@ -85,7 +85,7 @@ Comparison::Comparison(const ComparisonWidgets& widgets, ResultView& results,
     AddChartItems(ExplorerOf(*chart).Menu(), view.kind, bigView);
   }
 
-  results_.SetBeforeDraw([this] { BeforeResultsDrawn(); });
+  results_.SetBeforeDraw([this] { return BeforeResultsDrawn(); });
   window_->installEventFilter(this);
   UpdateActions();
 }
@@ -221,11 +221,13 @@ void Comparison::Rescale(QCustomPlot& chart, ChartKind kind) const {
   }
 }
 
-void Comparison::BeforeResultsDrawn() {
+bool Comparison::BeforeResultsDrawn() {
   UpdateActions();
-  if (Active()) {
-    Update(false);  // the results draw the main window's charts next
+  if (!Active()) {
+    return false;
   }
+  Update(false);  // rescales every chart; the results draw the main window's charts next
+  return true;
 }
 
 void Comparison::KeepShownRun() {

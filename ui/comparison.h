@@ -70,7 +70,7 @@ class Comparison final : public QObject {
   // chart windows and, if asked, the main window's charts drawn.
   void Update(bool drawMainCharts);
   void Rescale(QCustomPlot& chart, ChartKind kind) const;
-  void BeforeResultsDrawn();
+  bool BeforeResultsDrawn();
   void UpdateActions();
   void FillKeptMenu();
   void AddChartItems(QMenu& menu, ChartKind kind, QAction* bigView);

@@ -61,6 +61,13 @@ void MaterialSelection::Select(engine::MaterialValue material) {
   Offer(acceptors_);
 }
 
+void MaterialSelection::SelectOf(const QRadioButton* button) {
+  const auto rows = engine::Materials();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (materialButtons_.at(i) == button) Select(rows[i].material);
+  }
+}
+
 void MaterialSelection::SelectButton(std::int32_t material) {
   const auto rows = engine::Materials();
   for (std::size_t i = 0; i < rows.size(); ++i) {

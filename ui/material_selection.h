@@ -30,6 +30,8 @@ class MaterialSelection {
   // A material button's handler: the material's constants, and its species on offer. The
   // species boxes return to their stored buttons and no field changes.
   void Select(engine::MaterialValue material);
+  // The handler of a material button: Select with the material the button stands for.
+  void SelectOf(const QRadioButton* button);
 
   // Selects a material's button as a loader selects a condition: its handler runs when the
   // button was not selected. Other values select nothing.

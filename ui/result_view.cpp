@@ -162,11 +162,10 @@ void ResultView::ScheduleFlush() {
 void ResultView::Flush() {
   flushTimer_.stop();
   EndRowBatch();
-  for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
-    RescaleToData(*chart);
-  }
-  if (beforeDraw_) {
-    beforeDraw_();
+  if (!beforeDraw_ || !beforeDraw_()) {
+    for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
+      RescaleToData(*chart);
+    }
   }
   for (QCustomPlot* chart : {w_.linear, w_.log, w_.fermi}) {
     chart->replot();

@@ -89,8 +89,9 @@ class ResultView final : public engine::ISweepSink {
   void DescribeShownRun(std::optional<engine::CalcState> run) { shownRun_ = std::move(run); }
   const std::optional<engine::CalcState>& ShownRun() const { return shownRun_; }
 
-  // Called by Flush once the charts are rescaled, before they are drawn.
-  void SetBeforeDraw(std::function<void()> beforeDraw) { beforeDraw_ = std::move(beforeDraw); }
+  // Called by Flush before the charts are drawn; returns true when it has rescaled them itself
+  // (to what it adds to them), false to have Flush rescale them to their data.
+  void SetBeforeDraw(std::function<bool()> beforeDraw) { beforeDraw_ = std::move(beforeDraw); }
 
  private:
   void ScheduleFlush();
@@ -105,7 +106,7 @@ class ResultView final : public engine::ISweepSink {
   // Rows of a burst go through one edit block, so the pane lays them out once at its end.
   QTextCursor rowBatch_;
   std::optional<engine::CalcState> shownRun_;
-  std::function<void()> beforeDraw_;
+  std::function<bool()> beforeDraw_;
 };
 
 }  // namespace ui

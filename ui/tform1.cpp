@@ -142,9 +142,9 @@ void TForm1::RadioButton3Click() { ChooseCondition(ui_->RadioButton3); }
 void TForm1::RadioButton4Click() { ChooseCondition(ui_->RadioButton4); }
 void TForm1::RadioButton5Click() { ChooseCondition(ui_->RadioButton5); }
 void TForm1::RadioButton6Click() { ChooseCondition(ui_->RadioButton6); }
-void TForm1::RadioButton11Click() { materials_->Select(engine::Silicon); }
-void TForm1::RadioButton12Click() { materials_->Select(engine::Germanium); }
-void TForm1::RadioButton13Click() { materials_->Select(engine::GalliumArsenide); }
+void TForm1::RadioButton11Click() { materials_->SelectOf(ui_->RadioButton11); }
+void TForm1::RadioButton12Click() { materials_->SelectOf(ui_->RadioButton12); }
+void TForm1::RadioButton13Click() { materials_->SelectOf(ui_->RadioButton13); }
 void TForm1::NT1Click() { files_->resultFile.Save(); }
 void TForm1::NT2Click() { files_->resultFile.Load(); }
 void TForm1::N981Click() { files_->parameterFile.Save(); }

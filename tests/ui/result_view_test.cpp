@@ -195,7 +195,7 @@ TEST_F(ResultViewTest, NotifyCompletionDrawsTheChartsAndShowsTheInformationBox) 
 // The deferred redraw runs from the event loop, outside any command: what fails there
 // (memory for the points, say) is shown like a command's failure, never thrown into Qt.
 TEST_F(ResultViewTest, AFailureInTheDeferredRedrawIsShownAsAnException) {
-  form.Results().SetBeforeDraw([] { throw std::bad_alloc(); });
+  form.Results().SetBeforeDraw([]() -> bool { throw std::bad_alloc(); });
   form.Results().ClearSeries();  // schedules the redraw
   QApplication::processEvents();
   ASSERT_EQ(platform.Boxes().size(), 1u);
