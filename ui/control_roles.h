@@ -34,7 +34,7 @@ struct ControlRole {
 };
 
 // Every control of the layout, tab by tab, except the captions beside the fields (the labels
-// not listed here). CONTRIBUTING.md shows the same table.
+// not listed here). The one table of them: CONTRIBUTING.md points here.
 inline constexpr ControlRole kControlRoles[] = {
     // The client area, below the menu bar
     {"ClientArea", "the client area below the menu bar, parent of everything else"},

@@ -89,26 +89,4 @@ TEST_F(ControlRolesTest, ImpurityFieldsFollowTheSpeciesOrderOfTheEngine) {
   }
 }
 
-// The section "Control names and roles" of CONTRIBUTING.md shows the same table, row for
-// row: "| `Edit1` | donor 1 ionisation energy ΔED1 (meV) |".
-TEST(ControlRoles, TheContributorGuideShowsTheSameTable) {
-  const QRegularExpression row(QStringLiteral("^\\| `(\\w+)` \\| (.*) \\|$"));
-  std::vector<std::pair<std::string, std::string>> shown;
-  bool inSection = false;
-  for (const QString& line : SourceText("CONTRIBUTING.md").split(QLatin1Char('\n'))) {
-    if (line.startsWith(QLatin1String("## "))) {
-      inSection = line == QLatin1String("## Control names and roles");
-    }
-    const QRegularExpressionMatch m = row.match(line);
-    if (inSection && m.hasMatch()) {
-      shown.emplace_back(m.captured(1).toStdString(), m.captured(2).toStdString());
-    }
-  }
-  std::vector<std::pair<std::string, std::string>> table;
-  for (const ui::ControlRole& entry : ui::kControlRoles) {
-    table.emplace_back(entry.name, entry.role);
-  }
-  EXPECT_EQ(shown, table);
-}
-
 }  // namespace
