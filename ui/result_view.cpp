@@ -173,11 +173,10 @@ void ResultView::Flush() {
 }
 
 void ResultView::ReportUnconverged(std::size_t count, double firstTemperature) {
-  w_.unconverged->setText(
-      QStringLiteral("注意：%1 点の温度で、100回の反復でも電荷中性条件が満たされませんでした"
-                     "（最初は %2 K）")
-          .arg(count)
-          .arg(firstTemperature, 0, 'f', 1));
+  w_.unconverged->setText(QStringLiteral("注意：%1 点の温度で、100回の反復でも\n"
+                                         "電荷中性条件が満たされませんでした（最初は %2 K）")
+                              .arg(count)
+                              .arg(firstTemperature, 0, 'f', 1));
   w_.unconverged->show();
 }
 

@@ -72,7 +72,7 @@ TEST_F(RunCommandTest, ChargeNeutralityNotMetIsNoticedBesideTheRunButton) {
   EXPECT_EQ(form.Results().Series()[0]->data()->size(), 6901);
   EXPECT_FALSE(c.UnconvergedNotice->isHidden());
   EXPECT_EQ(Utf8(c.UnconvergedNotice->text()),
-            "注意：6839 点の温度で、100回の反復でも電荷中性条件が満たされませんでした（最初は "
+            "注意：6839 点の温度で、100回の反復でも\n電荷中性条件が満たされませんでした（最初は "
             "16.2 K）");
 
   c.Button5->click();
