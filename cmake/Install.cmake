@@ -26,7 +26,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# The shared libraries the programs link (Qt 6, QCustomPlot, the C++ runtime), found by
+# The shared libraries the programs link (Qt 6, QCustomPlot, GSL, the C++ runtime), found by
 # dpkg-shlibdeps, the Japanese faces the window asks for, and Qt's Japanese texts for its
 # own dialogs and buttons.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,0 +1,24 @@
+// Charge neutrality at temperatures of one's choosing, not only the 0.1 K steps of a sweep:
+// the model a fit compares with measured densities.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/calc_state.h"
+
+namespace engine {
+
+struct ModelPoint {
+  double ef;  // eV from the valence-band edge
+  double nt;  // m^-3
+  double pt;  // m^-3
+};
+
+// Each temperature (K) solved as a sweep solves it, with the same arithmetic, for a state a
+// run has prepared: constants, the species of its condition type, concentrations in m^-3.
+// The state itself is left as it was. Throws ArithmeticError where a sweep would.
+std::vector<ModelPoint> SolveAtTemperatures(const CalcState& prepared,
+                                            std::span<const double> temperatures);
+
+}  // namespace engine

@@ -1,0 +1,205 @@
+// The model at chosen temperatures, and the fit of the impurities to measured densities made
+// from known values with noise of a fixed seed.
+#include "engine/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/materials.h"
+#include "engine/model_densities.h"
+#include "engine/presets.h"
+#include "engine/run_inputs.h"
+#include "engine/species.h"
+#include "support/recording_sink.h"
+
+namespace {
+
+using engine::Carrier;
+using engine::FitError;
+using engine::FitValue;
+using engine::Measurement;
+
+// A state as the Run command prepares it from the preset of a condition type, with the
+// given field texts in place of the preset's.
+engine::CalcState Prepared(engine::MaterialValue material, int type,
+                           const std::vector<std::pair<FitValue, std::string>>& fields) {
+  engine::CalcState state;
+  engine::SelectMaterial(state, material);
+  state.ConditionType = type;
+  state.ConditionChosen = 1.0;
+  engine::RunTexts texts{"10", "700", engine::PresetTexts(type)};
+  for (const auto& [value, text] : fields) {
+    const engine::Species& s = engine::kSpecies[value.species];
+    texts.impurities.*(value.concentration ? s.concentrationText : s.energyText) = text;
+  }
+  engine::NoWindowSteps steps;
+  EXPECT_FALSE(engine::PrepareRun(state, texts, steps).has_value());
+  return state;
+}
+
+TEST(SolveAtTemperatures, GivesTheSweepsRowsAtTheSweepsTemperatures) {
+  engine::CalcState state = Prepared(engine::Silicon, 2, {});
+  const engine::CalcState prepared = state;
+  test_support::RecordingSink sink(state);
+  engine::RunSweep(state, sink);
+  std::vector<double> temperatures;
+  for (std::size_t i = 0; i < sink.records.size(); i += 97) {
+    temperatures.push_back(sink.records[i].Temp);
+  }
+  const std::vector<engine::ModelPoint> model = engine::SolveAtTemperatures(prepared, temperatures);
+  ASSERT_EQ(model.size(), temperatures.size());
+  for (std::size_t k = 0; k < model.size(); ++k) {
+    const engine::CalcState& row = sink.records[k * 97];
+    EXPECT_EQ(model[k].ef, row.Ef) << row.Temp;
+    EXPECT_EQ(model[k].nt, row.Nt) << row.Temp;
+    EXPECT_EQ(model[k].pt, row.Pt) << row.Temp;
+  }
+}
+
+constexpr FitValue kED1{engine::Donor1, false};
+constexpr FitValue kND1{engine::Donor1, true};
+constexpr FitValue kED2{engine::Donor2, false};
+constexpr FitValue kND2{engine::Donor2, true};
+constexpr FitValue kEA1{engine::Acceptor1, false};
+constexpr FitValue kNA1{engine::Acceptor1, true};
+constexpr FitValue kNA2{engine::Acceptor2, true};
+
+// The model's densities of the true values at 30 temperatures, each times 1 + 2 % noise.
+std::vector<Measurement> Measured(const engine::CalcState& truth, Carrier carrier, double from,
+                                  double to, bool withUncertainties) {
+  std::vector<double> temperatures;
+  for (int i = 0; i < 30; ++i) temperatures.push_back(from + (to - from) * i / 29.0);
+  std::mt19937 random(20261215);
+  std::normal_distribution<double> noise(0.0, 0.02);
+  std::vector<Measurement> data;
+  for (const engine::ModelPoint& m : engine::SolveAtTemperatures(truth, temperatures)) {
+    const double density = (carrier == Carrier::Electrons ? m.nt : m.pt) * 1e-6;
+    const double measured = density * (1 + noise(random));
+    data.push_back({temperatures[data.size()], measured, withUncertainties ? 0.02 * measured : 0});
+  }
+  return data;
+}
+
+TEST(Fit, RecoversKnownValuesWithinTheirStandardErrors) {
+  struct Case {
+    const char* name;
+    engine::MaterialValue material;
+    int type;
+    Carrier carrier;
+    std::vector<std::pair<FitValue, std::string>> truth;  // also the fixed values
+    std::vector<std::pair<FitValue, std::string>> start;  // the varied values
+    double from, to;
+    bool uncertainties;
+  };
+  const Case cases[] = {
+      // The compensating acceptor's level hardly shows in n(T): its density varies alone.
+      {"n-type compensated silicon",
+       engine::Silicon,
+       2,
+       Carrier::Electrons,
+       {{kED1, "45"}, {kND1, "1e16"}, {kEA1, "45"}, {kNA1, "2e15"}},
+       {{kED1, "30"}, {kND1, "3e16"}, {kNA1, "5e14"}},
+       30,
+       200,
+       false},
+      {"germanium, arsenic",
+       engine::Germanium,
+       1,
+       Carrier::Electrons,
+       {{kED1, "12.7"}, {kND1, "5e14"}},
+       {{kED1, "9"}, {kND1, "1e15"}},
+       8,
+       60,
+       true},
+      {"p-type silicon, boron",
+       engine::Silicon,
+       6,
+       Carrier::Holes,
+       {{kEA1, "45"}, {kNA1, "1e16"}},
+       {{kEA1, "60"}, {kNA1, "4e15"}},
+       30,
+       200,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::CalcState truth = Prepared(c.material, c.type, c.truth);
+    const std::vector<Measurement> data = Measured(truth, c.carrier, c.from, c.to, c.uncertainties);
+    std::vector<std::pair<FitValue, std::string>> fields = c.truth;
+    std::vector<FitValue> varied;
+    for (const auto& [value, text] : c.start) {
+      varied.push_back(value);
+      for (auto& field : fields) {
+        if (field.first == value) field.second = text;
+      }
+    }
+    const engine::FitResult fit =
+        engine::FitImpurities(Prepared(c.material, c.type, fields), data, c.carrier, varied);
+    ASSERT_EQ(fit.values.size(), varied.size());
+    for (std::size_t j = 0; j < varied.size(); ++j) {
+      double expected = 0;
+      for (const auto& [value, text] : c.truth) {
+        if (value == varied[j]) expected = std::stod(text);
+      }
+      EXPECT_NEAR(fit.values[j], expected, 3 * fit.errors[j])
+          << engine::LabelOf(varied[j]) << " ± " << fit.errors[j];
+      EXPECT_GT(fit.errors[j], 0);
+      EXPECT_DOUBLE_EQ(fit.correlations[j][j], 1);
+    }
+    // 2 % noise: chi^2 per degree of freedom near 1 with uncertainties, near 0.02^2 without.
+    EXPECT_LT(fit.chi2PerDof, c.uncertainties ? 2.0 : 1e-3);
+    EXPECT_EQ(fit.residuals.size(), data.size());
+    EXPECT_GT(fit.iterations, 0u);
+  }
+}
+
+TEST(Fit, RefusesWhatItCannotAnswerInWords) {
+  const engine::CalcState twoDonors =
+      Prepared(engine::Silicon, 5, {{kED1, "45"}, {kND1, "1e16"}, {kED2, "45"}, {kND2, "1e16"}});
+  const std::vector<Measurement> data = Measured(twoDonors, Carrier::Electrons, 30, 200, false);
+  struct Case {
+    const char* name;
+    std::vector<FitValue> varied;
+    std::size_t points;
+    FitError::Kind kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      // Two donors of one level: only the sum of their densities shows.
+      {"degenerate",
+       {kND1, kND2},
+       30,
+       FitError::Kind::NotDetermined,
+       "測定データから ND2 が決まりません"},
+      {"too few points",
+       {kED1, kND1},
+       2,
+       FitError::Kind::TooFewPoints,
+       "測定点が 2 点では足りません（変える値が 2 個なので 3 点以上必要です）"},
+      {"species left out", {kNA2}, 30, FitError::Kind::NotUsed, "NA2 は条件5では使われていません"},
+  };
+  for (const Case& c : cases) {
+    try {
+      engine::FitImpurities(twoDonors, std::span(data).first(c.points), Carrier::Electrons,
+                            c.varied);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const FitError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.name;
+      EXPECT_STREQ(e.what(), c.message) << c.name;
+    }
+  }
+  const std::vector<FitValue> one{kND1};
+  try {
+    engine::FitImpurities(twoDonors, data, Carrier::Electrons, one,
+                          {.maxIterations = 200, .progress = [](std::size_t) { return false; }});
+    ADD_FAILURE() << "not cancelled";
+  } catch (const FitError& e) {
+    EXPECT_EQ(e.kind(), FitError::Kind::Cancelled);
+  }
+}
+
+}  // namespace
