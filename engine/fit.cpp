@@ -22,7 +22,9 @@ namespace {
 // whose derivative vanishes at 0.
 constexpr double kLowestStartEnergy = 1e-3;
 // A Jacobian whose reciprocal condition number is below this leaves some value undetermined.
-constexpr double kSingular = 1e-10;
+// Forward differences carry errors near sqrt(DBL_EPSILON), so columns that are multiples of
+// one another still show a condition near 1e-8; fits the data determine stay above 1e-2.
+constexpr double kSingular = 1e-6;
 constexpr double kTolerance = 1e-8;
 
 template <class T, void (*Free)(T*)>

@@ -16,6 +16,7 @@
 
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
+#include "engine/fit.h"
 #include "engine/materials.h"
 #include "engine/number_text.h"
 #include "engine/presets.h"
@@ -26,15 +27,18 @@
 #include "files/file_error.h"
 #include "files/file_io.h"
 #include "files/material_line.h"
+#include "files/measured_data.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
+#include "tools/fit_report.h"
 
 namespace {
 
 constexpr int kExitRejected = 2;
 constexpr int kExitArithmetic = 3;
 constexpr int kExitOutputFile = 4;
+constexpr int kExitFitFailed = 5;
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
@@ -44,6 +48,8 @@ void PrintUsage(std::FILE* out) {
       "                     [--format rows|csv]\n"
       "       carrier-sweep [--from TEXT] [--to TEXT] [-o FILE] [--format rows|csv]\n"
       "                     PARAMS.ke9\n"
+      "       carrier-sweep --fit DATA --vary LIST [--carrier n|p] [-o FILE] [--material M]\n"
+      "                     [--type N] [--ed1 TEXT] ... [--na2 TEXT]\n"
       "\n"
       "Solves charge neutrality in doped silicon, germanium or gallium arsenide from --from to\n"
       "--to kelvin (default 10 to 700) in 0.1 K steps and prints the header and one row per\n"
@@ -62,9 +68,18 @@ void PrintUsage(std::FILE* out) {
       "                 Ef (eV), n, p (m^-3), every digit of each double\n"
       "  PARAMS.ke9     take the values, the condition type and the material from a 98\n"
       "                 parameter file and recompute as loading it in the window does\n"
+      "  --fit DATA     fit the values of LIST to measured densities instead of a run: DATA\n"
+      "                 holds T (K), density (cm^-3) and optionally its uncertainty per\n"
+      "                 line; prints parameter,value,standard_error,unit as CSV, and the\n"
+      "                 chi^2, iterations and correlations on standard error; -o writes the\n"
+      "                 result file of a run with the fitted values\n"
+      "  --vary LIST    the values the fit varies: a comma-separated subset of\n"
+      "                 ed1,nd1,ed2,nd2,ea1,na1,ea2,na2; the others stay as given\n"
+      "  --carrier n|p  DATA holds electron (n, the default) or hole densities\n"
       "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
       "2 input rejected, 3 arithmetic error (rows so far kept), 4 an output (the -o file or\n"
-      "standard output) not written whole; a closed standard output still lets -o be written.\n",
+      "standard output) not written whole; a closed standard output still lets -o be written;\n"
+      "5 the fit did not converge or the data do not determine a value.\n",
       out);
 }
 
@@ -158,6 +173,9 @@ struct Options {
   std::optional<std::string> output;
   Format format = Format::Rows;
   std::optional<std::string> parameterFile;
+  std::optional<std::string> fitData;
+  std::optional<std::vector<engine::FitValue>> varied;
+  engine::Carrier carrier = engine::Carrier::Electrons;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& state) {
@@ -219,6 +237,33 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
       options.output = argv[++i];
       continue;
     }
+    if (std::strcmp(argv[i], "--fit") == 0) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "carrier-sweep: --fit needs a data file\n");
+        return false;
+      }
+      options.fitData = argv[++i];
+      continue;
+    }
+    if (std::strcmp(argv[i], "--vary") == 0) {
+      options.varied = i + 1 < argc ? tools::ParseVaryList(argv[++i]) : std::nullopt;
+      if (!options.varied) {
+        std::fprintf(stderr,
+                     "carrier-sweep: --vary takes names of ed1,nd1,ed2,nd2,ea1,na1,ea2,na2, "
+                     "each once, separated by commas\n");
+        return false;
+      }
+      continue;
+    }
+    if (std::strcmp(argv[i], "--carrier") == 0) {
+      const std::string_view value = i + 1 < argc ? argv[++i] : "";
+      if (value != "n" && value != "p") {
+        std::fprintf(stderr, "carrier-sweep: --carrier takes n or p\n");
+        return false;
+      }
+      options.carrier = value == "n" ? engine::Carrier::Electrons : engine::Carrier::Holes;
+      continue;
+    }
     if (std::strcmp(argv[i], "--format") == 0) {
       const std::string_view value = i + 1 < argc ? argv[++i] : "";
       if (value != "rows" && value != "csv") {
@@ -252,6 +297,14 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
       std::fprintf(stderr, "carrier-sweep: unknown option %s\n", argv[i]);
       return false;
     }
+  }
+  if (options.fitData.has_value() != options.varied.has_value()) {
+    std::fprintf(stderr, "carrier-sweep: --fit and --vary go together\n");
+    return false;
+  }
+  if (options.fitData && (options.parameterFile || options.format == Format::Csv)) {
+    std::fprintf(stderr, "carrier-sweep: --fit takes its values from the options\n");
+    return false;
   }
   if (options.parameterFile && options.fieldsGiven) {
     std::fprintf(stderr,
@@ -301,6 +354,79 @@ void WriteOutputFile(const std::string& fileName, Format format, engine::CalcSta
                        files::NonRegularTargets::Stream);
 }
 
+int CloseStandardOutput(StandardOutput& out, int status);
+int Report(StandardOutput& out, const std::exception& e, int status);
+
+// A sink that keeps the rows for the -o file and prints nothing: a fit's standard output is
+// its CSV.
+class RowsOnlySink final : public engine::ISweepSink {
+ public:
+  void AppendResultRow(std::string_view row) override { rows.emplace_back(row); }
+  void PlotPoint(double, double, double, double) override {}
+  void ShowJudgement(bool) override {}
+  void NotifyCompletion() override {}
+  std::vector<std::string> rows;
+};
+
+// --fit: the fields as starting and fixed values, the measured densities, the fitted values
+// as CSV; with -o, the result file of a run with them.
+int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out) {
+  const engine::CalcState initial = state;
+  try {
+    const files::MeasuredData data = files::ReadMeasuredData(
+        QString::fromLocal8Bit(options.fitData->c_str()), files::NonRegularFiles::Read);
+    engine::NoWindowSteps steps;
+    if (auto notice = engine::PrepareRun(state, options.texts, steps)) {
+      throw Rejected(notice->title + ": " + notice->text);
+    }
+    std::vector<engine::Measurement> measured;
+    for (const files::MeasuredPoint& p : data.points) {
+      measured.push_back({p.temperature, p.density, p.uncertainty});
+    }
+    const engine::FitResult fit =
+        engine::FitImpurities(state, measured, options.carrier, *options.varied);
+    for (const std::string& line : tools::FitCsvLines(*options.varied, fit)) out.Line(line);
+    out.Flush();
+    for (const std::string& line : tools::FitSummaryLines(*options.varied, fit)) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (options.output) {
+      // The fields as the fit leaves them, then the run the window's Run would make of them.
+      engine::RunTexts texts = options.texts;
+      for (std::size_t j = 0; j < options.varied->size(); ++j) {
+        const engine::FitValue v = (*options.varied)[j];
+        const engine::Species& s = engine::kSpecies[v.species];
+        texts.impurities.*(v.concentration ? s.concentrationText : s.energyText) =
+            engine::FormatGeneral(fit.values[j]);
+      }
+      engine::CalcState run = initial;
+      RowsOnlySink rows;
+      if (engine::PrepareRun(run, texts, steps)) throw Rejected("the fitted values");
+      engine::RunSweep(run, rows);
+      try {
+        const QStringList block = engine::ReadParameterValues(run, texts.impurities)
+                                      ? files::ParameterBlockWithMaterial(run)
+                                      : QStringList{};
+        files::WritePaneText(QString::fromLocal8Bit(options.output->c_str()),
+                             files::ResultFileLines(rows.rows, block),
+                             files::NonRegularTargets::Stream);
+      } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return CloseStandardOutput(out, kExitOutputFile);
+      }
+    }
+  } catch (const engine::FitError& e) {
+    const bool rejected = e.kind() == engine::FitError::Kind::TooFewPoints ||
+                          e.kind() == engine::FitError::Kind::NotUsed;
+    return Report(out, e, rejected ? kExitRejected : kExitFitFailed);
+  } catch (const engine::ArithmeticError& e) {
+    return Report(out, e, kExitArithmetic);
+  } catch (const std::runtime_error& e) {  // Rejected, ConversionError, FileError
+    return Report(out, e, kExitRejected);
+  }
+  return CloseStandardOutput(out, 0);
+}
+
 // Closes standard output; a failure of it, now or earlier, is said on one line and turns a
 // success into kExitOutputFile.
 int CloseStandardOutput(StandardOutput& out, int status) {
@@ -336,6 +462,9 @@ int main(int argc, char** argv) {
   if (options.help) {
     PrintUsage(stdout);
     return CloseStandardOutput(out, 0);
+  }
+  if (options.fitData) {
+    return RunFit(state, options, out);
   }
   StdoutSink sink(options.format, out, options.output.has_value());
   engine::ImpurityTexts fields;

@@ -388,6 +388,69 @@ TEST(CarrierSweep, ChargeNeutralityNotMetIsSaidAfterTheRows) {
             "the first at 16.2 K\n電子 n型\n");
 }
 
+// Hall data of silicon with one donor (45 meV, 2e15 cm^-3), computed outside the program
+// with 2 % noise: the fit finds both within their errors, prints them as CSV and, with -o,
+// writes the result file of a run with them.
+TEST(CarrierSweep, FitFindsTheDonorOfMeasuredElectronDensities) {
+  QTemporaryDir dir;
+  const std::string kek = QDir(dir.path()).filePath("fit.kek").toStdString();
+  const std::string data = test_support::TestDataPath("hall_si_donor.csv");
+  const Outcome o =
+      Sweep("--fit '" + data + "' --vary ed1,nd1 --ed1 30 --nd1 1e16 -o '" + kek + "'");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::string header, ed1, nd1, rest;
+  std::getline(lines, header);
+  std::getline(lines, ed1);
+  std::getline(lines, nd1);
+  EXPECT_FALSE(std::getline(lines, rest));
+  EXPECT_EQ(header, "parameter,value,standard_error,unit");
+  const auto cells = [](const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) out.push_back(cell);
+    return out;
+  };
+  const std::vector<std::string> e = cells(ed1), n = cells(nd1);
+  ASSERT_EQ(e.size(), 4u);
+  ASSERT_EQ(n.size(), 4u);
+  EXPECT_EQ(e[0] + e[3] + n[0] + n[3], "ed1meVnd1cm^-3");
+  EXPECT_NEAR(std::stod(e[1]), 45, 3 * std::stod(e[2]));
+  EXPECT_NEAR(std::stod(n[1]), 2e15, 3 * std::stod(n[2]));
+  EXPECT_NE(o.err.find("chi2 per degree of freedom"), std::string::npos);
+  EXPECT_NE(o.err.find("correlations ed1 nd1"), std::string::npos);
+
+  const files::ResultFile file = files::ReadResultFile(QString::fromStdString(kek));
+  EXPECT_EQ(file.rows.size(), 6900u);
+  // The CSV rounds each value to the second digit of its error; the file has every digit.
+  EXPECT_NEAR(file.parameters.species[0].energy, std::stod(e[1]), 0.1 * std::stod(e[2]));
+  EXPECT_NEAR(file.parameters.species[0].concentration, std::stod(n[1]), 0.1 * std::stod(n[2]));
+}
+
+TEST(CarrierSweep, FitFailuresAndTheirExitCodes) {
+  QTemporaryDir dir;
+  const std::string bad = QDir(dir.path()).filePath("bad.csv").toStdString();
+  std::ofstream(bad) << "T,n\n77,1e15\n0,2e15\n";
+  const std::string data = "'" + test_support::TestDataPath("hall_si_donor.csv") + "'";
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--type 5 --ed2 39 --fit " + data + " --vary nd1,nd2", 5, "が決まりません"},
+      {"--fit " + data + " --vary na1", 2, "NA1 は条件1では使われていません"},
+      {"--fit '" + bad + "' --vary nd1", 2, "の 3 行目の温度が正の値ではありません"},
+      {"--fit " + data + " --vary nd1,nd1", 1, "--vary takes"},
+      {"--fit " + data, 1, "--fit and --vary go together"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Sweep(c.arguments);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.arguments;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.arguments << ": " << o.err;
+  }
+}
+
 // A range from 2^50 K on would repeat its row for ever: refused before any row, from the
 // options and with a parameter file alike, and no result file.
 TEST(CarrierSweep, RangeThatWouldNotEndIsRefusedBeforeAnyRow) {
