@@ -1,5 +1,6 @@
 #include "engine/certified_solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -119,7 +120,7 @@ struct Bracket {
 // decide, and always the last one, whose values stay in the record, is evaluated exactly;
 // a pass at the Fermi level of the pass before repeats its decision. Leaves the record as
 // SolveImpl would, unless a fault flag was raised.
-void BisectCertified(CalcState& s, PassCounts* counts, RootHint* hint) {
+void BisectCertified(CalcState& s, PassCounts& n, RootHint* hint) {
   SetUpSolve(s);
   s.Nv = ValenceDensityOfStates(s);
   s.Nc = ConductionDensityOfStates(s);
@@ -136,7 +137,6 @@ void BisectCertified(CalcState& s, PassCounts* counts, RootHint* hint) {
   }
   bool placed = bracket.active;
 
-  PassCounts n;
   double previousEf = 0;
   PassOutcome previous = PassOutcome::Uncertain;
   bool previousExact = false;
@@ -180,26 +180,32 @@ void BisectCertified(CalcState& s, PassCounts* counts, RootHint* hint) {
   if (hint != nullptr) {
     hint->Add(s.Temp, bracket.active ? bracket.root : s.Ef);
   }
-  if (counts != nullptr) {
-    counts->certified += n.certified;
-    counts->exact += n.exact;
-    counts->repeated += n.repeated;
-  }
 }
 
 }  // namespace
 
 void SolveCertified(CalcState& state, PassCounts* counts, RootHint* hint) {
   const CalcState before = state;
+  PassCounts n;
   {
     const FaultWatch watch;
-    BisectCertified(state, counts, hint);
+    BisectCertified(state, n, hint);
     if (!watch.Raised()) {
+      if (counts != nullptr) {
+        counts->certified += n.certified;
+        counts->exact += n.exact;
+        counts->repeated += n.repeated;
+      }
       return;
     }
   }
+  // A flag raised on the way, in the cheap evaluation or in an exact pass: the temperature
+  // again from the start, every pass exact, and counted so.
   state = before;
   SolveExact(state);
+  if (counts != nullptr) {
+    counts->exact += static_cast<std::uint64_t>(std::min(state.Iteration, kMaxPasses));
+  }
 }
 
 }  // namespace engine
