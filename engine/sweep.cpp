@@ -3,7 +3,6 @@
 #include "engine/sweep.h"
 
 #include <cfloat>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -72,8 +71,9 @@ class Delivery : public ISolvedTemperatures {
 };
 
 // The temperature after temp, and the extended bound the loop compares it with.
+// Never an overflow: in round to nearest, DBL_MAX + 0.1 is DBL_MAX in extended precision.
 double NextTemperature(double temp) {
-  return StoreDouble(static_cast<Ext>(temp) + kTemperatureStep);
+  return static_cast<double>(static_cast<Ext>(temp) + kTemperatureStep);
 }
 Ext TemperatureBound(double tEnd) { return static_cast<Ext>(tEnd) + kTemperatureStep; }
 
@@ -130,24 +130,15 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& option
   for (;;) {
     temps.clear();
     double next = state.Temp;
-    std::exception_ptr stepFault;
     while (temps.size() < kBlockSize && bound >= next) {
       temps.push_back(next);
-      try {
-        next = NextTemperature(next);
-      } catch (const ArithmeticError&) {
-        stepFault = std::current_exception();
-        break;
-      }
+      next = NextTemperature(next);
     }
     if (temps.empty()) {
       unconverged.Report(sink);
       return;
     }
     SolveTemperatures(state, temps, threads, hint, options.counts, delivery);
-    if (stepFault) {
-      std::rethrow_exception(stepFault);
-    }
     state.Temp = next;
   }
 }
