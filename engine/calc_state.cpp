@@ -43,6 +43,4 @@ void SelectMaterial(CalcState& state, MaterialValue material) {
   state.MaterialSet = 1;
 }
 
-void SelectSilicon(CalcState& state) { SelectMaterial(state, Silicon); }
-
 }  // namespace engine

@@ -97,7 +97,4 @@ void PrepareConstants(CalcState& state);
 // The base-material selection: the material's six band constants, Material and MaterialSet.
 void SelectMaterial(CalcState& state, MaterialValue material);
 
-// SelectMaterial with silicon.
-void SelectSilicon(CalcState& state);
-
 }  // namespace engine

@@ -235,7 +235,9 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
     if (std::fabs(u) <= kExpLimit) {
       const double e = exponential(d.level, ef, u, at.donors[i], at.donorError[i]);
       const double g = e + 2;
-      add(d.n * (e / g), -2 * c_ * d.n * (e / (g * g)), u);
+      // e / g^2 as (e / g) / g: g^2 overflows from |u| of about 355 on, and the raised flag
+      // would send the whole temperature to the exact passes.
+      add(d.n * (e / g), -2 * c_ * d.n * ((e / g) / g), u);
     } else if (u > kExpLimit) {
       f += d.n;
       at.valid = false;
@@ -251,7 +253,7 @@ bool CertifiedPass::Balance(double ef, double& balance, double& slope, double& s
     if (std::fabs(u) <= kExpLimit) {
       const double e = exponential(a.level, ef, u, at.acceptors[i], at.acceptorError[i]);
       const double g = e * 4 + 1;
-      add(-a.n / g, -4 * c_ * a.n * (e / (g * g)), u);
+      add(-a.n / g, -4 * c_ * a.n * ((e / g) / g), u);
     } else if (u < -kExpLimit) {
       f -= a.n;
       at.valid = false;

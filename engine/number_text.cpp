@@ -1,6 +1,7 @@
 #include "engine/number_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,54 @@ int DecimalExponent(long double a) {
     ++e;
   }
   return std::atoi(e + 1) + 1;
+}
+
+__extension__ using UInt128 = unsigned __int128;
+
+// "%.*f": the exact binary value rounded to `decimals` places, ties to even. Below 2^52 and
+// 2^63 / 10^decimals this is done in integers: a = m 2^-s with m < 2^53 and s > 0, so
+// a 10^d = m 10^d 2^-s, and m 10^d < 2^87 fits 128 bits.
+void AppendFixed(std::string& out, double value, int decimals) {
+  static constexpr std::uint64_t kPowers[] = {
+      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000};
+  const double magnitude = std::fabs(value);
+  if (decimals <= 10 && magnitude >= 0x1p-60 && magnitude < 0x1p52 &&
+      magnitude < 0x1p63 / static_cast<double>(kPowers[decimals])) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFULL) | (1ULL << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);  // magnitude = significand 2^-shift
+    const UInt128 scaled = static_cast<UInt128>(significand) * kPowers[decimals];
+    auto rounded = static_cast<std::uint64_t>(scaled >> shift);
+    const UInt128 rest = scaled & ((static_cast<UInt128>(1) << shift) - 1);
+    const UInt128 half = static_cast<UInt128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (rounded & 1) != 0)) {
+      ++rounded;
+    }
+    char buffer[48];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + rounded % 10);
+      rounded /= 10;
+    }
+    if (decimals > 0) {
+      *--p = '.';
+    }
+    do {
+      *--p = static_cast<char>('0' + rounded % 10);
+      rounded /= 10;
+    } while (rounded != 0);
+    if (std::signbit(value)) {
+      *--p = '-';
+    }
+    out.append(p, end);
+    return;
+  }
+  char buffer[400];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  out.append(buffer, result.ptr);
 }
 
 }  // namespace
@@ -245,6 +294,25 @@ std::string FormatGeneral(double value) {
   std::string out;
   AppendGeneral(out, value);
   return out;
+}
+
+void WriteResultRow(const CalcState& state, std::string& row) {
+  row.clear();
+  AppendFixed(row, state.Temp, 1);
+  row += ' ';
+  AppendFixed(row, state.Ef, 10);
+  row += ' ';
+  AppendGeneral(row, state.Nt);
+  row += ' ';
+  AppendGeneral(row, state.Pt);
+}
+
+std::string FormatResultRow(const CalcState& state) {
+  const FloatEnvironment environment;
+  std::string row;
+  row.reserve(80);
+  WriteResultRow(state, row);
+  return row;
 }
 
 }  // namespace engine

@@ -1,9 +1,11 @@
-// The number texts of rows, files and input fields.
+// The number texts of rows, files and input fields, and the result row they make up.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "engine/calc_state.h"
 
 namespace engine {
 
@@ -29,5 +31,11 @@ std::string FormatGeneral(double value);
 
 // The same text appended to out, for the sweep's rows: in the thread's environment as it is.
 void AppendGeneral(std::string& out, double value);
+
+// "%.1f %.10f N P" of the current temperature, Fermi level and densities.
+std::string FormatResultRow(const CalcState& state);
+
+// The same row in place of row's text, for the sweep: in the thread's environment as it is.
+void WriteResultRow(const CalcState& state, std::string& row);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/calc_state.h"
+#include "engine/number_text.h"  // FormatResultRow
 
 namespace engine {
 
@@ -42,9 +43,6 @@ void SolveAtTemperature(CalcState& state);
 
 // The plain bisection, every pass in extended precision: the reference of the fast one.
 void SolveAtTemperatureExact(CalcState& state);
-
-// "%.1f %.10f N P" of the current temperature, Fermi level and densities.
-std::string FormatResultRow(const CalcState& state);
 
 // How the passes of solves were decided.
 struct PassCounts {

@@ -189,8 +189,10 @@ struct Doping {
   double na1 = 0;
 };
 
-CalcState Start(const Doping& d, double from, double to) {
+CalcState Start(const Doping& d, double from, double to,
+                engine::MaterialValue material = engine::Silicon) {
   CalcState s;
+  engine::SelectMaterial(s, material);
   engine::PrepareConstants(s);
   s.DeltaED1 = d.ed1;
   s.ND1 = d.nd1;
@@ -201,22 +203,38 @@ CalcState Start(const Doping& d, double from, double to) {
   return s;
 }
 
-void ExpectSameRun(const CalcState& start, unsigned threads, const std::string& what) {
+// The passes of the fast loop and how many rows it gave.
+struct FastRun {
+  engine::PassCounts counts;
+  std::size_t rows = 0;
+};
+
+FastRun ExpectSameRun(const CalcState& start, unsigned threads, const std::string& what) {
   Outcome fast(start);
   Outcome exact(start);
-  RunLoop(fast,
-          [&](CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoop(s, k, {threads}); });
+  engine::PassCounts counts;
+  RunLoop(fast, [&](CalcState& s, engine::ISweepSink& k) {
+    engine::RunSweepLoop(s, k, {.threads = threads, .counts = &counts});
+  });
   RunLoop(exact, [](CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoopExact(s, k); });
 
-  ASSERT_EQ(fast.sink.rows.size(), exact.sink.rows.size()) << what;
+  const FastRun run{counts, fast.sink.rows.size()};
+  EXPECT_EQ(fast.sink.rows.size(), exact.sink.rows.size()) << what;
+  if (fast.sink.rows.size() != exact.sink.rows.size()) {
+    return run;
+  }
   for (std::size_t i = 0; i < exact.sink.rows.size(); ++i) {
-    ASSERT_EQ(fast.sink.rows[i], exact.sink.rows[i]) << what << ", row " << i;
-    ASSERT_EQ(Difference(fast.sink.records[i], exact.sink.records[i]), "") << what << ", row " << i;
+    EXPECT_EQ(fast.sink.rows[i], exact.sink.rows[i]) << what << ", row " << i;
+    EXPECT_EQ(Difference(fast.sink.records[i], exact.sink.records[i]), "") << what << ", row " << i;
+    if (fast.sink.rows[i] != exact.sink.rows[i]) {
+      return run;
+    }
   }
   EXPECT_EQ(PointBits(fast.sink.points), PointBits(exact.sink.points)) << what;
   EXPECT_EQ(fast.sink.unconverged, exact.sink.unconverged) << what;
   EXPECT_EQ(fast.fault, exact.fault) << what;
   EXPECT_EQ(Difference(fast.state, exact.state), "") << what << ", record at the end";
+  return run;
 }
 
 TEST(FastSweep, MatchesTheExactSweepOnRandomRuns) {
@@ -261,6 +279,54 @@ TEST(FastSweep, MatchesTheExactSweepWhenARunFaults) {
 TEST(FastSweep, MatchesTheExactSweepAcrossABlockOfTemperatures) {
   // More temperatures than are laid out at once.
   ExpectSameRun(Start({.ed1 = 45, .nd1 = 3e21, .ea1 = 60, .na1 = 5e22}, 1.05, 830), 3, "long");
+}
+
+TEST(FastSweep, MatchesTheExactSweepFromStatesTheFastPathRefusesOrMeetsRarely) {
+  const auto withGap = [](CalcState s, double eg0) {
+    s.Eg0 = eg0;
+    return s;
+  };
+  const struct {
+    const char* name;
+    CalcState start;
+    bool refused;  // the certified evaluation may decide no pass
+  } cases[] = {
+      // kT below 0: the densities of states fault in both loops.
+      {"negative temperatures", Start({.ed1 = 39, .nd1 = 1e22}, -3, -2), true},
+      // Nv below the proved range; 1000/T for the point cannot use the quick path.
+      {"1e-302 K", Start({.ed1 = 39, .nd1 = 1e22}, 1e-302, -0.05), true},
+      // q/kT beyond the doubles; 1000/T overflows after the solve.
+      {"1e-310 K", Start({.ed1 = 39, .nd1 = 1e22}, 1e-310, -0.05), true},
+      // Levels beyond 2^500 eV, and rows longer than a helper keeps in place: the Fermi level
+      // has 160 digits before the point. Thousands of temperatures, so that the helper
+      // thread surely solves some of them.
+      {"gap of 1e160 eV", withGap(Start({.ed1 = 39, .nd1 = 1e22}, 10, 800), 1e160), true},
+      {"donors below 2^-100 m^-3", Start({.ed1 = 39, .nd1 = 1e-40}, 10, 12), true},
+      {"acceptors beyond 2^900 m^-3",
+       Start({.ed1 = 39, .nd1 = 1e22, .ea1 = 45, .na1 = 1e280}, 10, 12), true},
+      // A deep donor at 2e20 cm^-3: the first bracket around the Newton root is nearly always
+      // too narrow and has to widen.
+      {"deep donor", Start({.ed1 = 226, .nd1 = 2e26}, 34, 37), false},
+  };
+  for (const auto& c : cases) {
+    const FastRun run = ExpectSameRun(c.start, 2, c.name);
+    if (c.refused) {
+      EXPECT_EQ(run.counts.certified, 0u) << c.name;
+    } else {
+      EXPECT_GT(run.counts.certified, 0u) << c.name;
+    }
+  }
+}
+
+TEST(FastSweep, KeepsTheFastPathWhereAShallowLevelLiesFarAboveTheFermiLevel) {
+  // Germanium, a 0.001 meV donor outnumbered by acceptors: from 10 K to 40 K the Fermi level
+  // lies near the acceptors, and the donor's exponential in the Newton steps reaches 1e154
+  // to 1e304. Each solve needs its last pass exact and a few more near the root.
+  const FastRun run = ExpectSameRun(
+      Start({.ed1 = 0.001, .nd1 = 1e22, .ea1 = 10, .na1 = 2e22}, 10, 40, engine::Germanium), 2,
+      "shallow donor");
+  ASSERT_EQ(run.rows, 301u);
+  EXPECT_LT(run.counts.exact, 5 * run.rows);
 }
 
 TEST(FastSweep, MostPassesOfTheDefaultRunAreDecidedWithoutTheExactEvaluation) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
 #include "engine/number_text.h"
 #include "engine/presets.h"
+#include "engine/species.h"
 
 namespace {
 
@@ -305,6 +309,19 @@ TEST(ReadParameterValues, AFailedReadLeavesWhatWasDone) {
                engine::ConversionError);
   EXPECT_EQ(twoSpecies.state.ND2, 1e22);
   EXPECT_EQ(twoSpecies.state.DeltaEA1, 45);
+}
+
+TEST(TakesPart, RefusesAConditionTypeOrSpeciesOutsideTheTable) {
+  // A loaded file may hold any type; the callers settle it first, so one that reaches the
+  // table is a program error, not a read past its end.
+  constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+  for (const std::int32_t type : {0, 7, -1, kMin, kMax}) {
+    EXPECT_THROW(engine::TakesPart(type, engine::Donor1), std::out_of_range) << type;
+  }
+  EXPECT_THROW(engine::TakesPart(engine::DonorOnly, engine::kSpecies.size()), std::out_of_range);
+  EXPECT_TRUE(engine::TakesPart(engine::AcceptorOnly, engine::Acceptor1));
+  EXPECT_FALSE(engine::TakesPart(engine::AcceptorOnly, engine::Donor1));
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "engine/solve_scheduler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/float_environment.h"
+#include "engine/number_text.h"
+
+namespace engine {
+namespace {
+
+// Every field a solve writes; a worker's record hands them to the caller's.
+constexpr double CalcState::*kSolverFields[] = {
+    &CalcState::Eg,
+    &CalcState::Ef,
+    &CalcState::Ec,
+    &CalcState::Ev,
+    &CalcState::ED1,
+    &CalcState::ED2,
+    &CalcState::EA1,
+    &CalcState::EA2,
+    &CalcState::Step,
+    &CalcState::Iteration,
+    &CalcState::ND1Ionized,
+    &CalcState::NA1Ionized,
+    &CalcState::ND2Ionized,
+    &CalcState::NA2Ionized,
+    &CalcState::Nv,
+    &CalcState::Pt,
+    &CalcState::Nc,
+    &CalcState::Nt,
+    &CalcState::Imbalance,
+    &CalcState::PositiveCharge,
+    &CalcState::NegativeCharge,
+};
+constexpr std::size_t kSolverFieldCount = std::size(kSolverFields);
+
+struct SolvedTemperature {
+  double fields[kSolverFieldCount];
+  PassCounts counts;
+  bool failed = false;  // the caller solves it again in turn and meets the fault there
+  // The row, in place when it fits (nearly always): no allocation crosses the threads.
+  std::uint8_t rowSize = 0;
+  char shortRow[95];
+  std::string longRow;
+
+  void SetRow(const std::string& row) {
+    if (row.size() <= sizeof shortRow) {
+      rowSize = static_cast<std::uint8_t>(row.size());
+      std::memcpy(shortRow, row.data(), row.size());
+    } else {
+      rowSize = kLong;
+      longRow = row;
+    }
+  }
+  std::string_view Row() const {
+    return rowSize == kLong ? std::string_view(longRow) : std::string_view(shortRow, rowSize);
+  }
+
+ private:
+  static constexpr std::uint8_t kLong = 0xFF;
+};
+
+constexpr std::size_t kGroupSize = 8;  // temperatures a helper takes at a time
+constexpr std::size_t kParallelFrom = 128;
+
+// A block of temperatures solved by the caller and helper threads. The caller solves them
+// in order from the front; each helper has a segment of the rest and solves it from the
+// back. The caller takes what a helper has done when it gets there and goes on where the
+// helper has not been: they meet wherever the load puts them, and each keeps its guesses
+// from the temperature next to the last. A temperature still in a helper's hands the caller
+// solves itself rather than wait for a thread the system may have set aside; a result
+// solved twice is the same. Only the inputs of the record are read: a solve writes every
+// field it reads first, so each result is independent of the one before, except when it
+// faults.
+class SolveBlock {
+ public:
+  SolveBlock(const CalcState& inputs, std::span<const double> temps, unsigned helpers)
+      : inputs_(inputs),
+        temps_(temps),
+        helpers_(helpers),
+        first_(temps.size() / (helpers + 1)),
+        solved_(temps.size() - first_),
+        done_(new std::atomic<bool>[temps.size() - first_]),
+        bounds_(new std::atomic<std::uint64_t>[helpers]) {
+    for (std::size_t i = 0; i < solved_.size(); ++i) {
+      done_[i].store(false, std::memory_order_relaxed);
+    }
+    const std::size_t size = (temps.size() - first_ + helpers - 1) / helpers;
+    for (unsigned h = 0; h < helpers; ++h) {
+      const std::size_t begin = std::min(temps.size(), first_ + h * size);
+      const std::size_t end = std::min(temps.size(), begin + size);
+      bounds_[h].store(Pack(begin, end), std::memory_order_relaxed);
+    }
+  }
+
+  // A helper's part: groups from the back of its segment until the caller or the end.
+  void Work(unsigned helper) {
+    RootHint hint;
+    std::string row;
+    std::atomic<std::uint64_t>& bounds = bounds_[helper];
+    while (!stop_.load(std::memory_order_relaxed)) {
+      std::uint64_t old = bounds.load(std::memory_order_relaxed);
+      std::size_t front = 0;
+      std::size_t back = 0;
+      do {
+        front = Front(old);
+        back = Back(old);
+        if (back <= front) {
+          return;
+        }
+      } while (!bounds.compare_exchange_weak(
+          old, Pack(front, std::max(front, back - std::min(back, kGroupSize)))));
+      for (std::size_t i = back; i-- > std::max(front, back - std::min(back, kGroupSize));) {
+        SolveOne(i, hint, row);
+        done_[i - first_].store(true, std::memory_order_release);
+      }
+    }
+  }
+
+  void Stop() { stop_.store(true, std::memory_order_relaxed); }
+  unsigned Helpers() const { return helpers_; }
+
+  // Temperature i as a helper solved it; null when the caller is to solve it.
+  const SolvedTemperature* Take(std::size_t i) {
+    if (i < first_) {
+      return nullptr;
+    }
+    std::atomic<std::uint64_t>& bounds = bounds_[Segment(i)];
+    std::uint64_t old = bounds.load(std::memory_order_relaxed);
+    while (i < Back(old)) {
+      // Still open: the caller takes it from the front.
+      if (bounds.compare_exchange_weak(old, Pack(i + 1, Back(old)))) {
+        return nullptr;
+      }
+    }
+    return done_[i - first_].load(std::memory_order_acquire) ? &solved_[i - first_] : nullptr;
+  }
+
+ private:
+  static std::uint64_t Pack(std::size_t front, std::size_t back) {
+    return static_cast<std::uint64_t>(back) << 32 | front;
+  }
+  static std::size_t Front(std::uint64_t b) { return static_cast<std::size_t>(b & 0xFFFFFFFFU); }
+  static std::size_t Back(std::uint64_t b) { return static_cast<std::size_t>(b >> 32); }
+
+  unsigned Segment(std::size_t i) const {
+    const std::size_t size = (temps_.size() - first_ + helpers_ - 1) / helpers_;
+    return static_cast<unsigned>((i - first_) / size);
+  }
+
+  // Each thread has its own floating-point flags, which the solve watches.
+  void SolveOne(std::size_t i, RootHint& hint, std::string& row) {
+    SolvedTemperature& out = solved_[i - first_];
+    try {
+      CalcState s = inputs_;
+      s.Temp = temps_[i];
+      out.counts = PassCounts{};
+      SolveCertified(s, &out.counts, &hint);
+      for (std::size_t f = 0; f < kSolverFieldCount; ++f) {
+        out.fields[f] = s.*kSolverFields[f];
+      }
+      WriteResultRow(s, row);
+      out.SetRow(row);
+      out.failed = false;
+    } catch (...) {
+      out.failed = true;
+    }
+  }
+
+  const CalcState& inputs_;
+  std::span<const double> temps_;
+  const unsigned helpers_;
+  const std::size_t first_;  // the caller's own part ends here
+  std::vector<SolvedTemperature> solved_;
+  std::unique_ptr<std::atomic<bool>[]> done_;
+  std::unique_ptr<std::atomic<std::uint64_t>[]> bounds_;  // open front and back per segment
+  std::atomic<bool> stop_{false};
+};
+
+// The helper threads of a block; stopped and joined however the block ends.
+class Crew {
+ public:
+  explicit Crew(SolveBlock& block) : block_(block) {
+    try {
+      for (unsigned h = 0; h < block.Helpers(); ++h) {
+        threads_.emplace_back([this, h] {
+          // A new thread may start with the system's environment rather than the caller's.
+          const FloatEnvironment environment;
+          block_.Work(h);
+        });
+      }
+    } catch (const std::system_error&) {
+      // Fewer threads: the caller solves the rest itself.
+    }
+  }
+  ~Crew() {
+    block_.Stop();
+    for (std::thread& t : threads_) {
+      t.join();
+    }
+  }
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+
+ private:
+  SolveBlock& block_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+unsigned DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores, 1U, 8U);
+}
+
+void SolveTemperatures(CalcState& state, std::span<const double> temps, unsigned threads,
+                       RootHint& hint, PassCounts* counts, ISolvedTemperatures& out) {
+  std::string row;
+  if (threads <= 1 || temps.size() < kParallelFrom) {
+    for (const double temp : temps) {
+      state.Temp = temp;
+      SolveCertified(state, counts, &hint);
+      WriteResultRow(state, row);
+      out.Solved(state, row);
+    }
+    return;
+  }
+  const CalcState inputs = state;
+  SolveBlock block(inputs, temps, threads - 1);
+  const Crew crew(block);
+  for (std::size_t i = 0; i < temps.size(); ++i) {
+    const SolvedTemperature* solved = block.Take(i);
+    state.Temp = temps[i];
+    if (solved == nullptr || solved->failed) {
+      // As a plain loop would, from the record the temperature before left; a fault is
+      // met here in turn.
+      SolveCertified(state, counts, &hint);
+      WriteResultRow(state, row);
+      out.Solved(state, row);
+      continue;
+    }
+    for (std::size_t f = 0; f < kSolverFieldCount; ++f) {
+      state.*kSolverFields[f] = solved->fields[f];
+    }
+    if (counts != nullptr) {
+      counts->certified += solved->counts.certified;
+      counts->exact += solved->counts.exact;
+      counts->repeated += solved->counts.repeated;
+    }
+    out.Solved(state, solved->Row());
+  }
+}
+
+}  // namespace engine
