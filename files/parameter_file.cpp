@@ -70,6 +70,11 @@ void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
   }
 }
 
+QStringList ParameterBlockOfFields(engine::CalcState& state, const engine::ImpurityTexts& fields) {
+  if (!engine::ReadParameterValues(state, fields)) return {};
+  return ParameterBlockWithMaterial(state);
+}
+
 QByteArray EncodeParameterFile(const QStringList& lines) {
   QString text;
   for (const QString& line : lines) text += line + QStringLiteral("\r\n");

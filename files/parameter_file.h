@@ -56,6 +56,12 @@ ParameterValues ReadParameterBlock(LegacyTextReader& reader, int restBuffer,
 ParameterValues ParameterValuesOf(const engine::CalcState& state);
 void ApplyParameters(const ParameterValues& values, engine::CalcState& state);
 
+// What a save stores from the impurity fields: their values read into the state
+// (engine::ReadParameterValues), then the block with the material line
+// (ParameterBlockWithMaterial). No lines when the condition type is not 1 to 6. Throws
+// ConversionError.
+QStringList ParameterBlockOfFields(engine::CalcState& state, const engine::ImpurityTexts& fields);
+
 // The bytes of a parameter file: each line followed by CR LF, in Shift-JIS.
 // Throws UnencodableTextError.
 QByteArray EncodeParameterFile(const QStringList& lines);

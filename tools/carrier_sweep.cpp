@@ -25,7 +25,6 @@
 #include "files/csv.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
-#include "files/material_line.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
@@ -294,11 +293,9 @@ void WriteOutputFile(const std::string& fileName, Format format, engine::CalcSta
                                files::NonRegularTargets::Stream);
     return;
   }
-  const QStringList block = engine::ReadParameterValues(state, fields)
-                                ? files::ParameterBlockWithMaterial(state)
-                                : QStringList{};
-  files::WritePaneText(name, files::ResultFileLines(sink.rows(), block),
-                       files::NonRegularTargets::Stream);
+  files::WritePaneText(
+      name, files::ResultFileLines(sink.rows(), files::ParameterBlockOfFields(state, fields)),
+      files::NonRegularTargets::Stream);
 }
 
 // Closes standard output; a failure of it, now or earlier, is said on one line and turns a
