@@ -51,9 +51,8 @@ QStringList ParameterBlock(const engine::CalcState& state);
 ParameterValues ReadParameterBlock(LegacyTextReader& reader, int restBuffer,
                                    MalformedFileError::Kind tooLong);
 
-// The block values of the state with its material, and back into it: a material other than
-// the state's is selected with its constants (engine::SelectMaterial); nothing else changes.
-ParameterValues ParameterValuesOf(const engine::CalcState& state);
+// The block values into the state: a material other than the state's is selected with its
+// constants (engine::SelectMaterial); nothing else changes.
 void ApplyParameters(const ParameterValues& values, engine::CalcState& state);
 
 // What a save stores from the impurity fields: their values read into the state
