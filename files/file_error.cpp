@@ -25,8 +25,6 @@ QString Describe(MalformedFileError::Kind kind, const QString& fileName, int lin
       return at + QStringLiteral("の温度が 0 です");
     case Kind::TemperatureTooSmall:
       return at + QStringLiteral("の温度が小さすぎて 1000/T を計算できません");
-    case Kind::InvalidShiftJis:
-      return at + QStringLiteral("に Shift-JIS として読めない文字があります");
     case Kind::ReadLimitReached:
       return at + QStringLiteral("まで読んでも値がそろいません（行が多すぎるか長すぎます）");
     case Kind::UnknownMaterial:
