@@ -1,10 +1,22 @@
 #include "files/file_error.h"
 
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 
+#include "engine/materials.h"
+
 namespace files {
 namespace {
+
+// The names a material line may hold, as a file writes them.
+QStringList MaterialNames() {
+  QStringList names;
+  for (const engine::MaterialRow& row : engine::Materials()) {
+    names.append(QString::fromUtf8(row.name));
+  }
+  return names;
+}
 
 QString Describe(MalformedFileError::Kind kind, const QString& fileName, int line) {
   using Kind = MalformedFileError::Kind;
@@ -28,7 +40,8 @@ QString Describe(MalformedFileError::Kind kind, const QString& fileName, int lin
     case Kind::ReadLimitReached:
       return at + QStringLiteral("まで読んでも値がそろいません（行が多すぎるか長すぎます）");
     case Kind::UnknownMaterial:
-      return at + QStringLiteral("のベース材料名が分かりません（Si、Ge、GaAs のいずれかです）");
+      return at + QStringLiteral("のベース材料名が分かりません（%1 のいずれかです）")
+                      .arg(MaterialNames().join(QStringLiteral("、")));
   }
   return at;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,9 +36,22 @@ constexpr int kExitRejected = 2;
 constexpr int kExitArithmetic = 3;
 constexpr int kExitOutputFile = 4;
 
+// Words joined as a sentence lists them: "si, ge or gaas" with ", " and " or ".
+std::string Joined(std::span<const std::string> words, std::string_view separator,
+                   std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? last : separator;
+    text += words[i];
+  }
+  return text;
+}
+
 void PrintUsage(std::FILE* out) {
-  std::fputs(
-      "usage: carrier-sweep [--material si|ge|gaas] [--type N] [--ed1 TEXT] [--nd1 TEXT]\n"
+  const std::vector<std::string> materials = engine::MaterialOptionWords();
+  const std::string usage =
+      "usage: carrier-sweep [--material " + Joined(materials, "|", "|") +
+      "] [--type N] [--ed1 TEXT] [--nd1 TEXT]\n"
       "                     [--ed2 TEXT] [--nd2 TEXT] [--ea1 TEXT] [--na1 TEXT] [--ea2 TEXT]\n"
       "                     [--na2 TEXT] [--from TEXT] [--to TEXT] [-o FILE]\n"
       "                     [--format rows|csv]\n"
@@ -48,7 +62,10 @@ void PrintUsage(std::FILE* out) {
       "--to kelvin (default 10 to 700) in 0.1 K steps and prints the header and one row per\n"
       "temperature: T, Fermi level (eV), electron and hole densities (m^-3). The judgement\n"
       "goes to standard error.\n"
-      "  --material M   base material: si (silicon, the default), ge or gaas\n"
+      "  --material M   base material: " +
+      materials.front() + " (silicon, the default), " +
+      Joined(std::span(materials).subspan(1), ", ", " or ") +
+      "\n"
       "  --type N       condition type 1..6; fills the fields with that preset first\n"
       "  --ed1/--ed2    donor ionisation energies (meV)    --nd1/--nd2  concentrations (cm^-3)\n"
       "  --ea1/--ea2    acceptor ionisation energies (meV) --na1/--na2  concentrations (cm^-3)\n"
@@ -63,8 +80,8 @@ void PrintUsage(std::FILE* out) {
       "                 parameter file and recompute as loading it in the window does\n"
       "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
       "2 input rejected, 3 arithmetic error (rows so far kept), 4 an output (the -o file or\n"
-      "standard output) not written whole; a closed standard output still lets -o be written.\n",
-      out);
+      "standard output) not written whole; a closed standard output still lets -o be written.\n";
+  std::fputs(usage.c_str(), out);
 }
 
 enum class Format { Rows, Csv };
@@ -202,7 +219,8 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
     if (std::strcmp(argv[i], "--material") == 0) {
       const auto material = i + 1 < argc ? engine::MaterialNamed(argv[i + 1]) : std::nullopt;
       if (!material) {
-        std::fprintf(stderr, "carrier-sweep: --material takes si, ge or gaas\n");
+        std::fprintf(stderr, "carrier-sweep: --material takes %s\n",
+                     Joined(engine::MaterialOptionWords(), ", ", " or ").c_str());
         return false;
       }
       engine::SelectMaterial(state, *material);
