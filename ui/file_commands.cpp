@@ -210,7 +210,7 @@ void ResultFileCommands::Load() {
   if (intoMemo) {
     files::ReplayResultRows(file->rows, state, window_.results);
     files::ApplyParameters(file->parameters, state);
-    window_.materials.SelectButton(state.Material);
+    window_.materials.ShowLoadedMaterial();
     engine::CalcState shown = state;
     engine::PrepareConstants(shown);
     window_.results.DescribeShownRun(shown);
@@ -294,7 +294,7 @@ void ParameterFileCommands::Load() {
   files::ApplyParameterFile(values, w.temperatures.start->text().toStdString(),
                             w.temperatures.end->text().toStdString(), state);
   // Before the sweep, so that a sweep that fails leaves the button showing the material in use.
-  window_.materials.SelectButton(state.Material);
+  window_.materials.ShowLoadedMaterial();
   const engine::ImpurityTexts texts = files::RecomputeParameterFile(state, window_.results);
   SelectConditionButton(w.conditions, state.ConditionType);
   window_.results.DescribeShownRun(state);

@@ -31,9 +31,9 @@ class MaterialSelection {
   // species boxes return to their stored buttons and no field changes.
   void Select(engine::MaterialValue material);
 
-  // Selects a material's button as a loader selects a condition: its handler runs when the
-  // button was not selected. Other values select nothing.
-  void SelectButton(std::int32_t material);
+  // After a load has selected the material in the state (files::ApplyParameters): its button
+  // checked and its species on offer, without selecting the material a second time.
+  void ShowLoadedMaterial();
 
  private:
   // One species box: the button the layout stores, shown as it always was, and the buttons
