@@ -88,6 +88,15 @@ std::optional<MaterialValue> MaterialNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<std::string> MaterialOptionWords() {
+  std::vector<std::string> words;
+  for (const MaterialRow& row : kMaterials) {
+    std::string& word = words.emplace_back(row.name);
+    std::ranges::transform(word, word.begin(), Lower);
+  }
+  return words;
+}
+
 std::vector<Dopant> DopantsOf(MaterialValue material, DopantKind kind) {
   std::vector<Dopant> dopants;
   for (const Dopant& d : kDopants) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,10 @@ const MaterialRow& MaterialRowOf(std::int32_t material);
 // The material of a name, compared without regard to case ("ge", "GaAs"); nothing when no
 // material has that name.
 std::optional<MaterialValue> MaterialNamed(std::string_view name);
+
+// The word of each material on the command line, in table order: its name in lower case
+// ("si", "ge", "gaas"), as MaterialNamed takes it.
+std::vector<std::string> MaterialOptionWords();
 
 struct Dopant {
   MaterialValue material;

@@ -1,10 +1,22 @@
 #include "files/file_error.h"
 
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 
+#include "engine/materials.h"
+
 namespace files {
 namespace {
+
+// The names a material line may hold, as a file writes them.
+QStringList MaterialNames() {
+  QStringList names;
+  for (const engine::MaterialRow& row : engine::Materials()) {
+    names.append(QString::fromUtf8(row.name));
+  }
+  return names;
+}
 
 QString Describe(MalformedFileError::Kind kind, const QString& fileName, int line) {
   using Kind = MalformedFileError::Kind;
@@ -25,12 +37,11 @@ QString Describe(MalformedFileError::Kind kind, const QString& fileName, int lin
       return at + QStringLiteral("の温度が 0 です");
     case Kind::TemperatureTooSmall:
       return at + QStringLiteral("の温度が小さすぎて 1000/T を計算できません");
-    case Kind::InvalidShiftJis:
-      return at + QStringLiteral("に Shift-JIS として読めない文字があります");
     case Kind::ReadLimitReached:
       return at + QStringLiteral("まで読んでも値がそろいません（行が多すぎるか長すぎます）");
     case Kind::UnknownMaterial:
-      return at + QStringLiteral("のベース材料名が分かりません（Si、Ge、GaAs のいずれかです）");
+      return at + QStringLiteral("のベース材料名が分かりません（%1 のいずれかです）")
+                      .arg(MaterialNames().join(QStringLiteral("、")));
   }
   return at;
 }

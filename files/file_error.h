@@ -62,7 +62,6 @@ class MalformedFileError : public FileError {
     RestTooLong,          // more than 49 characters after a parameter value
     ZeroTemperature,      // a result row at 0 K: 1000/T is a division by zero
     TemperatureTooSmall,  // 1000/T overflows a double
-    InvalidShiftJis,      // bytes that are not Shift-JIS text
     ReadLimitReached,     // the values are not all read within the bytes the layout allows
     UnknownMaterial,      // the line after the parameter block names no base material
   };

@@ -48,17 +48,6 @@ ParameterValues ReadParameterBlock(LegacyTextReader& reader, int restBuffer,
   return values;
 }
 
-ParameterValues ParameterValuesOf(const engine::CalcState& state) {
-  ParameterValues values;
-  for (std::size_t i = 0; i < engine::kSpecies.size(); ++i) {
-    values.species[i] = {state.*engine::kSpecies[i].energy,
-                         state.*engine::kSpecies[i].concentration};
-  }
-  values.ConditionType = state.ConditionType;
-  values.Material = state.Material;
-  return values;
-}
-
 void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
   for (std::size_t i = 0; i < engine::kSpecies.size(); ++i) {
     state.*engine::kSpecies[i].energy = values.species[i].energy;
@@ -68,6 +57,11 @@ void ApplyParameters(const ParameterValues& values, engine::CalcState& state) {
   if (values.Material != state.Material) {
     engine::SelectMaterial(state, static_cast<engine::MaterialValue>(values.Material));
   }
+}
+
+QStringList ParameterBlockOfFields(engine::CalcState& state, const engine::ImpurityTexts& fields) {
+  if (!engine::ReadParameterValues(state, fields)) return {};
+  return ParameterBlockWithMaterial(state);
 }
 
 QByteArray EncodeParameterFile(const QStringList& lines) {

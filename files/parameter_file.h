@@ -51,10 +51,15 @@ QStringList ParameterBlock(const engine::CalcState& state);
 ParameterValues ReadParameterBlock(LegacyTextReader& reader, int restBuffer,
                                    MalformedFileError::Kind tooLong);
 
-// The block values of the state with its material, and back into it: a material other than
-// the state's is selected with its constants (engine::SelectMaterial); nothing else changes.
-ParameterValues ParameterValuesOf(const engine::CalcState& state);
+// The block values into the state: a material other than the state's is selected with its
+// constants (engine::SelectMaterial); nothing else changes.
 void ApplyParameters(const ParameterValues& values, engine::CalcState& state);
+
+// What a save stores from the impurity fields: their values read into the state
+// (engine::ReadParameterValues), then the block with the material line
+// (ParameterBlockWithMaterial). No lines when the condition type is not 1 to 6. Throws
+// ConversionError.
+QStringList ParameterBlockOfFields(engine::CalcState& state, const engine::ImpurityTexts& fields);
 
 // The bytes of a parameter file: each line followed by CR LF, in Shift-JIS.
 // Throws UnencodableTextError.

@@ -71,22 +71,4 @@ QByteArray EncodeShiftJis(QStringView text) {
   return out;
 }
 
-QString DecodeShiftJis(QByteArrayView bytes, const QString& fileName) {
-  QString out;
-  if (bytes.isEmpty()) return out;
-  // Every Shift-JIS character, of one byte or two, becomes one UTF-16 unit.
-  out.resize(bytes.size());
-  Converter converter(Utf16Name(), kCodePage);
-  const qsizetype written =
-      converter.Run(bytes.data(), static_cast<size_t>(bytes.size()),
-                    reinterpret_cast<char*>(out.data()), static_cast<size_t>(out.size()) * 2);
-  if (written < 0) {
-    const qsizetype offset = -written - 1;
-    const int line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
-    throw MalformedFileError(MalformedFileError::Kind::InvalidShiftJis, fileName, line);
-  }
-  out.resize(written / 2);
-  return out;
-}
-
 }  // namespace files

@@ -1,9 +1,8 @@
-// Shift-JIS (code page 932) through glibc iconv, strict in both directions.
+// Shift-JIS (code page 932) through glibc iconv, strict: nothing is ever substituted. The
+// readers need no decoding: the numbers and names they take are ASCII.
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
 #include <QStringView>
 
 namespace files {
@@ -12,9 +11,5 @@ namespace files {
 // UnencodableTextError with the number of its line (lines end at '\n'); nothing is
 // substituted.
 QByteArray EncodeShiftJis(QStringView text);
-
-// The text of code-page-932 bytes. Bytes that are not Shift-JIS throw MalformedFileError
-// (InvalidShiftJis) naming fileName and the line of the first such byte.
-QString DecodeShiftJis(QByteArrayView bytes, const QString& fileName = {});
 
 }  // namespace files

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,7 +27,6 @@
 #include "files/csv.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
-#include "files/material_line.h"
 #include "files/measured_data.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
@@ -40,9 +40,22 @@ constexpr int kExitArithmetic = 3;
 constexpr int kExitOutputFile = 4;
 constexpr int kExitFitFailed = 5;
 
+// Words joined as a sentence lists them: "si, ge or gaas" with ", " and " or ".
+std::string Joined(std::span<const std::string> words, std::string_view separator,
+                   std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? last : separator;
+    text += words[i];
+  }
+  return text;
+}
+
 void PrintUsage(std::FILE* out) {
-  std::fputs(
-      "usage: carrier-sweep [--material si|ge|gaas] [--type N] [--ed1 TEXT] [--nd1 TEXT]\n"
+  const std::vector<std::string> materials = engine::MaterialOptionWords();
+  const std::string usage =
+      "usage: carrier-sweep [--material " + Joined(materials, "|", "|") +
+      "] [--type N] [--ed1 TEXT] [--nd1 TEXT]\n"
       "                     [--ed2 TEXT] [--nd2 TEXT] [--ea1 TEXT] [--na1 TEXT] [--ea2 TEXT]\n"
       "                     [--na2 TEXT] [--from TEXT] [--to TEXT] [-o FILE]\n"
       "                     [--format rows|csv]\n"
@@ -55,7 +68,10 @@ void PrintUsage(std::FILE* out) {
       "--to kelvin (default 10 to 700) in 0.1 K steps and prints the header and one row per\n"
       "temperature: T, Fermi level (eV), electron and hole densities (m^-3). The judgement\n"
       "goes to standard error.\n"
-      "  --material M   base material: si (silicon, the default), ge or gaas\n"
+      "  --material M   base material: " +
+      materials.front() + " (silicon, the default), " +
+      Joined(std::span(materials).subspan(1), ", ", " or ") +
+      "\n"
       "  --type N       condition type 1..6; fills the fields with that preset first\n"
       "  --ed1/--ed2    donor ionisation energies (meV)    --nd1/--nd2  concentrations (cm^-3)\n"
       "  --ea1/--ea2    acceptor ionisation energies (meV) --na1/--na2  concentrations (cm^-3)\n"
@@ -79,8 +95,8 @@ void PrintUsage(std::FILE* out) {
       "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
       "2 input rejected, 3 arithmetic error (rows so far kept), 4 an output (the -o file or\n"
       "standard output) not written whole; a closed standard output still lets -o be written;\n"
-      "5 the fit did not converge or the data do not determine a value.\n",
-      out);
+      "5 the fit did not converge or the data do not determine a value.\n";
+  std::fputs(usage.c_str(), out);
 }
 
 enum class Format { Rows, Csv };
@@ -221,7 +237,8 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
     if (std::strcmp(argv[i], "--material") == 0) {
       const auto material = i + 1 < argc ? engine::MaterialNamed(argv[i + 1]) : std::nullopt;
       if (!material) {
-        std::fprintf(stderr, "carrier-sweep: --material takes si, ge or gaas\n");
+        std::fprintf(stderr, "carrier-sweep: --material takes %s\n",
+                     Joined(engine::MaterialOptionWords(), ", ", " or ").c_str());
         return false;
       }
       engine::SelectMaterial(state, *material);
@@ -347,11 +364,9 @@ void WriteOutputFile(const std::string& fileName, Format format, engine::CalcSta
                                files::NonRegularTargets::Stream);
     return;
   }
-  const QStringList block = engine::ReadParameterValues(state, fields)
-                                ? files::ParameterBlockWithMaterial(state)
-                                : QStringList{};
-  files::WritePaneText(name, files::ResultFileLines(sink.rows(), block),
-                       files::NonRegularTargets::Stream);
+  files::WritePaneText(
+      name, files::ResultFileLines(sink.rows(), files::ParameterBlockOfFields(state, fields)),
+      files::NonRegularTargets::Stream);
 }
 
 int CloseStandardOutput(StandardOutput& out, int status);
@@ -404,12 +419,10 @@ int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out
       if (engine::PrepareRun(run, texts, steps)) throw Rejected("the fitted values");
       engine::RunSweep(run, rows);
       try {
-        const QStringList block = engine::ReadParameterValues(run, texts.impurities)
-                                      ? files::ParameterBlockWithMaterial(run)
-                                      : QStringList{};
-        files::WritePaneText(QString::fromLocal8Bit(options.output->c_str()),
-                             files::ResultFileLines(rows.rows, block),
-                             files::NonRegularTargets::Stream);
+        files::WritePaneText(
+            QString::fromLocal8Bit(options.output->c_str()),
+            files::ResultFileLines(rows.rows, files::ParameterBlockOfFields(run, texts.impurities)),
+            files::NonRegularTargets::Stream);
       } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return CloseStandardOutput(out, kExitOutputFile);

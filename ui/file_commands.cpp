@@ -11,7 +11,6 @@
 
 #include "engine/run_inputs.h"
 #include "files/file_io.h"
-#include "files/material_line.h"
 #include "files/pane_text.h"
 #include "files/parameter_file.h"
 #include "files/result_file.h"
@@ -134,9 +133,10 @@ void ResultFileCommands::Save() {
   const FileWidgets& w = window_.widgets;
   engine::CalcState& state = window_.state;
   // The block goes to the memo pane whatever pane is written, also when the dialog is cancelled.
-  if (engine::ReadParameterValues(state, ReadImpurityFields(w.impurities))) {
+  const QStringList block = files::ParameterBlockOfFields(state, ReadImpurityFields(w.impurities));
+  if (!block.isEmpty()) {
     window_.results.Flush();
-    for (const QString& line : files::ParameterBlockWithMaterial(state)) {
+    for (const QString& line : block) {
       AppendPaneLine(*w.memo->document(), line);
     }
   }
@@ -210,7 +210,7 @@ void ResultFileCommands::Load() {
   if (intoMemo) {
     files::ReplayResultRows(file->rows, state, window_.results);
     files::ApplyParameters(file->parameters, state);
-    window_.materials.SelectButton(state.Material);
+    window_.materials.ShowLoadedMaterial();
     engine::CalcState shown = state;
     engine::PrepareConstants(shown);
     window_.results.DescribeShownRun(shown);
@@ -229,10 +229,9 @@ void ParameterFileCommands::Save() {
   const FileWidgets& w = window_.widgets;
   engine::CalcState& state = window_.state;
   w.parameterBlock->clear();
-  if (engine::ReadParameterValues(state, ReadImpurityFields(w.impurities))) {
-    for (const QString& line : files::ParameterBlockWithMaterial(state)) {
-      AppendPaneLine(*w.parameterBlock->document(), line);
-    }
+  for (const QString& line :
+       files::ParameterBlockOfFields(state, ReadImpurityFields(w.impurities))) {
+    AppendPaneLine(*w.parameterBlock->document(), line);
   }
   const QStringList lines = PaneLines(*w.parameterBlock->document());
   if (lines.isEmpty()) {
@@ -295,7 +294,7 @@ void ParameterFileCommands::Load() {
   files::ApplyParameterFile(values, w.temperatures.start->text().toStdString(),
                             w.temperatures.end->text().toStdString(), state);
   // Before the sweep, so that a sweep that fails leaves the button showing the material in use.
-  window_.materials.SelectButton(state.Material);
+  window_.materials.ShowLoadedMaterial();
   const engine::ImpurityTexts texts = files::RecomputeParameterFile(state, window_.results);
   SelectConditionButton(w.conditions, state.ConditionType);
   window_.results.DescribeShownRun(state);

@@ -68,10 +68,18 @@ void MaterialSelection::SelectOf(const QRadioButton* button) {
   }
 }
 
-void MaterialSelection::SelectButton(std::int32_t material) {
+void MaterialSelection::ShowLoadedMaterial() {
   const auto rows = engine::Materials();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].material == material) materialButtons_.at(i)->setChecked(true);
+    QRadioButton* button = materialButtons_.at(i);
+    if (rows[i].material != state_.Material || button->isChecked()) continue;
+    {
+      // The handler would select the material again; the state holds it already.
+      const QSignalBlocker quiet(button);
+      button->setChecked(true);
+    }
+    Offer(donors_);
+    Offer(acceptors_);
   }
 }
 

@@ -33,9 +33,9 @@ class MaterialSelection {
   // The handler of a material button: Select with the material the button stands for.
   void SelectOf(const QRadioButton* button);
 
-  // Selects a material's button as a loader selects a condition: its handler runs when the
-  // button was not selected. Other values select nothing.
-  void SelectButton(std::int32_t material);
+  // After a load has selected the material in the state (files::ApplyParameters): its button
+  // checked and its species on offer, without selecting the material a second time.
+  void ShowLoadedMaterial();
 
  private:
   // One species box: the button the layout stores, shown as it always was, and the buttons

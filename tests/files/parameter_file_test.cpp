@@ -43,6 +43,31 @@ TEST(ParameterBlock, LinesFollowTheSpeciesOrderAndGeneralNumberText) {
                                 "33000000000000", "4"}));
 }
 
+// A save reads the fields by the condition type: the species it leaves out are stored as 0
+// whatever their fields hold, and a material other than silicon adds its line.
+TEST(ParameterBlock, FieldsASaveStoresGoByTheConditionTypeWithTheMaterialLine) {
+  const engine::ImpurityTexts fields{"39", "1e16", "44", "2e15", "45", "1E16", "160", "3e13"};
+  const struct {
+    std::int32_t conditionType;
+    engine::MaterialValue material;
+    QStringList lines;
+  } cases[] = {
+      {1, engine::Silicon, {"39", "1E16", "0", "0", "0", "0", "0", "0", "1"}},
+      {6, engine::GalliumArsenide, {"0", "0", "0", "0", "45", "1E16", "0", "0", "6", "GaAs"}},
+      {4,
+       engine::Germanium,
+       {"39", "1E16", "44", "2E15", "45", "1E16", "160", "30000000000000", "4", "Ge"}},
+      {0, engine::Germanium, {}},  // no condition chosen yet: nothing to save
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.conditionType);
+    engine::CalcState state;
+    engine::SelectMaterial(state, c.material);
+    state.ConditionType = c.conditionType;
+    EXPECT_EQ(files::ParameterBlockOfFields(state, fields), c.lines);
+  }
+}
+
 TEST(ParameterFile, AcceptorOnlySaveWritesTheFixtureBytes) {
   const auto lines = files::ParameterBlock(StateWith({{{{0, 0}, {0, 0}, {45, 1e16}, {0, 0}}}, 6}));
   EXPECT_EQ(files::EncodeParameterFile(lines), test_support::TestData("acceptor_only.ke9"));

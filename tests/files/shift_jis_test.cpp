@@ -1,4 +1,5 @@
-// Shift-JIS through iconv: exact bytes both ways, refusals with their line.
+// Shift-JIS through iconv: exact bytes, and text the code page cannot hold refused with its
+// line.
 #include "files/shift_jis.h"
 
 #include <gtest/gtest.h>
@@ -9,22 +10,18 @@
 
 namespace {
 
-using files::DecodeShiftJis;
 using files::EncodeShiftJis;
-using files::MalformedFileError;
 using files::UnencodableTextError;
 
-TEST(ShiftJis, HeaderLineEncodesToTheFixtureBytesAndBack) {
+TEST(ShiftJis, HeaderLineEncodesToTheFixtureBytes) {
   const QString header = QString::fromUtf8(engine::kResultHeaderLine);
   const QByteArray fixture = test_support::TestData("result_header_line.sjis");
   EXPECT_EQ(EncodeShiftJis(header), fixture);
   EXPECT_EQ(EncodeShiftJis(header).size(), 65);
-  EXPECT_EQ(DecodeShiftJis(fixture), header);
 }
 
 TEST(ShiftJis, HalfWidthKatakanaAndAsciiAreSingleBytes) {
   EXPECT_EQ(EncodeShiftJis(u"ｱｲ a\\~"), QByteArray("\xB1\xB2 a\\~"));
-  EXPECT_EQ(DecodeShiftJis("\xB1\xB2 a\\~"), QStringLiteral(u"ｱｲ a\\~"));
 }
 
 TEST(ShiftJis, TextItCannotHoldIsRefusedWithItsLine) {
@@ -48,30 +45,6 @@ TEST(ShiftJis, TextItCannotHoldIsRefusedWithItsLine) {
     } catch (const UnencodableTextError& e) {
       EXPECT_EQ(e.line(), c.line);
       EXPECT_EQ(e.character(), c.character);
-    }
-  }
-}
-
-TEST(ShiftJis, InvalidBytesAreRefusedWithTheirLine) {
-  struct Case {
-    QByteArray bytes;
-    int line;
-  };
-  const Case cases[] = {
-      {QByteArray("\xFD"), 1},                // not a character of the code page
-      {QByteArray("ok\r\n\x81\r\n"), 2},      // a lead byte before the line end
-      {QByteArray("a\nb\nc\x82"), 3},         // a lead byte cut off at the end
-      {QByteArray("\x88\x9F\n\x81\x20"), 2},  // a trail byte out of range
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes.toHex().toStdString());
-    try {
-      DecodeShiftJis(c.bytes, QStringLiteral("x.kek"));
-      ADD_FAILURE() << "decoded";
-    } catch (const MalformedFileError& e) {
-      EXPECT_EQ(e.kind(), MalformedFileError::Kind::InvalidShiftJis);
-      EXPECT_EQ(e.line(), c.line);
-      EXPECT_NE(std::string(e.what()).find("x.kek"), std::string::npos);
     }
   }
 }

@@ -190,6 +190,17 @@ TEST(CarrierSweep, MaterialComesFromTheOptionOrTheParameterFileAndGoesToTheResul
             engine::GalliumArsenide);
 }
 
+// The help names every word --material takes, with the default first.
+TEST(CarrierSweep, HelpListsTheMaterialWords) {
+  const Outcome o = Sweep("--help");
+  ASSERT_EQ(o.exitCode, 0);
+  for (const char* part : {"usage: carrier-sweep [--material si|ge|gaas] [--type N]",
+                           "  --material M   base material: si (silicon, the default), ge or "
+                           "gaas\n  --type N"}) {
+    EXPECT_NE(o.out.find(part), std::string::npos) << part;
+  }
+}
+
 TEST(CarrierSweep, FailuresAndTheirExitCodes) {
   const struct {
     const char* arguments;

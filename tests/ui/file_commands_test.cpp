@@ -17,9 +17,9 @@
 #include <cerrno>
 #include <cstring>
 #include <tuple>
+#include <utility>
 #include <vector>
 
-#include "files/parameter_file.h"
 #include "support/file_fixtures.h"
 #include "support/file_size_limit.h"
 #include "support/window_fixture.h"
@@ -57,7 +57,8 @@ struct Snapshot {
   std::vector<int> points;
   QStringList fields;
   std::vector<bool> buttons;
-  files::ParameterValues parameters;
+  std::vector<double> impurities;  // the block values, in the order of the block
+  std::pair<int, int> conditionAndMaterial;
   std::tuple<int, double, double, double, double, double, double, double, double, double, double,
              int>
       numbers;
@@ -84,7 +85,8 @@ Snapshot Take(ui::TForm1& form) {
                                 c.RadioButton5, c.RadioButton6}) {
     shot.buttons.push_back(b->isChecked());
   }
-  shot.parameters = files::ParameterValuesOf(s);
+  shot.impurities = {s.DeltaED1, s.ND1, s.DeltaED2, s.ND2, s.DeltaEA1, s.NA1, s.DeltaEA2, s.NA2};
+  shot.conditionAndMaterial = {s.ConditionType, s.Material};
   shot.numbers = {s.PaneMode, s.ConditionChosen, s.TStart,    s.TEnd,      s.Temp,    s.Ef, s.Nt,
                   s.Pt,       s.InvTemp,         s.Iteration, s.Imbalance, s.RunCount};
   return shot;

@@ -193,6 +193,10 @@ class MaterialFilesTest : public WindowTest {
  protected:
   MaterialFilesTest() { Show(); }
   QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+  std::vector<std::string> OfferedDonors() const {
+    return Offered(
+        {c.RadioButton9, c.RadioButton14, c.RadioButton15, c.RadioButton16, c.RadioButton17});
+  }
   QTemporaryDir dir;
 };
 
@@ -213,6 +217,9 @@ TEST_F(MaterialFilesTest, ResultFileKeepsTheMaterialAndSelectsItAgainOnLoad) {
   EXPECT_TRUE(c.RadioButton13->isChecked());
   EXPECT_EQ(form.ForTests().state.Material, engine::GalliumArsenide);
   EXPECT_EQ(form.ForTests().state.Eg0, 1.519);
+  EXPECT_EQ(OfferedDonors(),
+            (std::vector<std::string>{"Ｓｂ（アンチモン）", "Ｓｉ（シリコン）", "Ｓｎ（スズ）",
+                                      "Ｓ（硫黄）", "Ｓｅ（セレン）"}));
   EXPECT_EQ(Utf8(platform.Boxes().back().text), "読み込み完了しました");
 }
 
@@ -232,6 +239,8 @@ TEST_F(MaterialFilesTest, ParameterFileKeepsTheMaterialAndItsLoadRecomputesWithI
   form.Results().Flush();
   EXPECT_TRUE(c.RadioButton12->isChecked());
   EXPECT_EQ(form.ForTests().state.Material, engine::Germanium);
+  EXPECT_EQ(OfferedDonors(),
+            (std::vector<std::string>{"Ｓｂ（アンチモン）", "Ｐ（リン）", "Ａｓ（ヒ素）"}));
   EXPECT_EQ(ui::PaneLines(*c.Memo1->document()), germaniumRows);
 }
 
