@@ -50,6 +50,23 @@ class Writing : public ::testing::Test {
  protected:
   QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
   void WriteOld(const QString& path) const { files::WriteFileAtomically(path, "old\r\n"); }
+  // The file open to everyone and the folder closed to new files: a save by another user can
+  // only write it in place. The folder is opened again when the guard goes.
+  struct FolderReopener {
+    QString path;
+    ~FolderReopener() {
+      QFile::setPermissions(
+          path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+  };
+  [[nodiscard]] FolderReopener OnlyInPlaceFor(const QString& path) const {
+    EXPECT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther));
+    EXPECT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                       QFileDevice::ReadOther |
+                                                       QFileDevice::ExeOther));
+    return {dir_.path()};
+  }
   // Only the named files are left in the folder: no temporary file stays behind.
   void ExpectOnlyFiles(const QStringList& names) const {
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
@@ -313,19 +330,8 @@ TEST_F(Writing, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
   const QString locked = Path("locked.kek");
   WriteOld(path);
   WriteOld(locked);
-  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadOther | QFileDevice::WriteOther));
   ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadOther));
-  const auto folder = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                      QFileDevice::ExeOther;
-  ASSERT_TRUE(QFile::setPermissions(dir_.path(), folder));
-  struct Unlock {
-    QString path;
-    ~Unlock() {
-      QFile::setPermissions(
-          path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-  } unlock{dir_.path()};
+  const FolderReopener reopen = OnlyInPlaceFor(path);
 
   const QByteArray longer = QByteArray(2000, 'n');
   const int first = RunUnprivileged([&] { return Save(path, longer); });
@@ -354,18 +360,7 @@ TEST_F(Writing, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
 TEST_F(Writing, ConcurrentInPlaceSavesTakeTurns) {
   const QString path = Path("run.kek");
   WriteOld(path);
-  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadOther | QFileDevice::WriteOther));
-  ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                     QFileDevice::ReadOther |
-                                                     QFileDevice::ExeOther));
-  struct Unlock {
-    QString path;
-    ~Unlock() {
-      QFile::setPermissions(
-          path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-  } unlock{dir_.path()};
+  const FolderReopener reopen = OnlyInPlaceFor(path);
   if (RunUnprivileged([&] { return Save(path, "old\r\n"); }) == kUnreachable) {
     GTEST_SKIP() << "the temporary folder is closed to nobody";
   }
