@@ -132,37 +132,40 @@ class StandardOutput {
 };
 
 // Prints the run and keeps what -o writes: the rows for the result file, or the CSV text.
+// Without an output it prints nothing: the run behind a fit's -o file.
 class StdoutSink : public engine::ISweepSink {
  public:
-  StdoutSink(Format format, StandardOutput& out, bool keep)
+  StdoutSink(Format format, StandardOutput* out, bool keep)
       : format_(format), out_(out), keep_(keep) {
     const std::string header =
         format == Format::Csv ? files::CsvHeader() : std::string(engine::kResultHeaderLine);
-    out_.Line(header);
+    Print(header);
     if (keep_ && format_ == Format::Csv) csv_ = header + '\n';
   }
   void AppendResultRow(std::string_view row) override {
     if (format_ == Format::Rows) {
-      out_.Line(row);
+      Print(row);
       if (keep_) rows_.emplace_back(row);
     }
   }
   void PlotPoint(double invTemp, double nt, double pt, double ef) override {
     if (format_ == Format::Csv) {
       const std::string cells = files::CsvCells({invTemp, ef, nt, pt});
-      out_.Line(cells);
+      Print(cells);
       if (keep_) csv_ += cells + '\n';
     }
   }
   void ReportUnconverged(std::size_t count, double firstTemperature) override {
-    out_.Flush();
+    if (out_ == nullptr) return;
+    out_->Flush();
     std::fprintf(stderr,
                  "carrier-sweep: charge neutrality not met within 100 passes at %zu "
                  "temperatures, the first at %.1f K\n",
                  count, firstTemperature);
   }
   void ShowJudgement(bool electrons) override {
-    out_.Flush();
+    if (out_ == nullptr) return;
+    out_->Flush();
     std::fputs(electrons ? "電子 n型\n" : "正孔 p型\n", stderr);
   }
   void NotifyCompletion() override {}
@@ -171,8 +174,12 @@ class StdoutSink : public engine::ISweepSink {
   const std::string& csv() const { return csv_; }
 
  private:
+  void Print(std::string_view line) {
+    if (out_ != nullptr) out_->Line(line);
+  }
+
   Format format_;
-  StandardOutput& out_;
+  StandardOutput* out_;
   bool keep_;
   std::vector<std::string> rows_;
   std::string csv_;
@@ -331,14 +338,19 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
   return true;
 }
 
+// The run command's checks and conversions on the texts of the fields.
+void PrepareFromFields(engine::CalcState& state, const engine::RunTexts& texts) {
+  // A command line has no window: notices and pane choice have nothing to show.
+  engine::NoWindowSteps steps;
+  if (auto notice = engine::PrepareRun(state, texts, steps)) {
+    throw Rejected(notice->title + ": " + notice->text);
+  }
+}
+
 // The run command on the texts of the fields; the fields a save would read afterwards.
 engine::ImpurityTexts RunFromFields(engine::CalcState& state, const Options& options,
                                     engine::ISweepSink& sink) {
-  // A command line has no window: notices and pane choice have nothing to show.
-  engine::NoWindowSteps steps;
-  if (auto notice = engine::PrepareRun(state, options.texts, steps)) {
-    throw Rejected(notice->title + ": " + notice->text);
-  }
+  PrepareFromFields(state, options.texts);
   engine::RunSweep(state, sink);
   return options.texts.impurities;
 }
@@ -372,17 +384,6 @@ void WriteOutputFile(const std::string& fileName, Format format, engine::CalcSta
 int CloseStandardOutput(StandardOutput& out, int status);
 int Report(StandardOutput& out, const std::exception& e, int status);
 
-// A sink that keeps the rows for the -o file and prints nothing: a fit's standard output is
-// its CSV.
-class RowsOnlySink final : public engine::ISweepSink {
- public:
-  void AppendResultRow(std::string_view row) override { rows.emplace_back(row); }
-  void PlotPoint(double, double, double, double) override {}
-  void ShowJudgement(bool) override {}
-  void NotifyCompletion() override {}
-  std::vector<std::string> rows;
-};
-
 // --fit: the fields as starting and fixed values, the measured densities, the fitted values
 // as CSV; with -o, the result file of a run with them.
 int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out) {
@@ -390,10 +391,7 @@ int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out
   try {
     const files::MeasuredData data = files::ReadMeasuredData(
         QString::fromLocal8Bit(options.fitData->c_str()), files::NonRegularFiles::Read);
-    engine::NoWindowSteps steps;
-    if (auto notice = engine::PrepareRun(state, options.texts, steps)) {
-      throw Rejected(notice->title + ": " + notice->text);
-    }
+    PrepareFromFields(state, options.texts);
     std::vector<engine::Measurement> measured;
     for (const files::MeasuredPoint& p : data.points) {
       measured.push_back({p.temperature, p.density, p.uncertainty});
@@ -406,23 +404,20 @@ int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out
       std::fprintf(stderr, "%s\n", line.c_str());
     }
     if (options.output) {
-      // The fields as the fit leaves them, then the run the window's Run would make of them.
-      engine::RunTexts texts = options.texts;
+      // The fields as the fit leaves them, then the run the window's Run would make of them,
+      // written as that run's -o file; standard output keeps the CSV alone.
+      Options fitted = options;
       for (std::size_t j = 0; j < options.varied->size(); ++j) {
         const engine::FitValue v = (*options.varied)[j];
         const engine::Species& s = engine::kSpecies[v.species];
-        texts.impurities.*(v.concentration ? s.concentrationText : s.energyText) =
+        fitted.texts.impurities.*(v.concentration ? s.concentrationText : s.energyText) =
             engine::FormatGeneral(fit.values[j]);
       }
       engine::CalcState run = initial;
-      RowsOnlySink rows;
-      if (engine::PrepareRun(run, texts, steps)) throw Rejected("the fitted values");
-      engine::RunSweep(run, rows);
+      StdoutSink quiet(Format::Rows, nullptr, true);
+      const engine::ImpurityTexts fields = RunFromFields(run, fitted, quiet);
       try {
-        files::WritePaneText(
-            QString::fromLocal8Bit(options.output->c_str()),
-            files::ResultFileLines(rows.rows, files::ParameterBlockOfFields(run, texts.impurities)),
-            files::NonRegularTargets::Stream);
+        WriteOutputFile(*options.output, Format::Rows, run, fields, quiet);
       } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return CloseStandardOutput(out, kExitOutputFile);
@@ -479,7 +474,7 @@ int main(int argc, char** argv) {
   if (options.fitData) {
     return RunFit(state, options, out);
   }
-  StdoutSink sink(options.format, out, options.output.has_value());
+  StdoutSink sink(options.format, &out, options.output.has_value());
   engine::ImpurityTexts fields;
   try {
     fields = options.parameterFile ? RunFromParameterFile(state, options, sink)
