@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -219,6 +220,19 @@ std::unique_ptr<QFile> OpenForReading(const QString& fileName, NonRegularFiles n
     fail(file->errorString());
   }
   return file;
+}
+
+bool AppendRead(QIODevice& device, const QString& fileName, QByteArray& buffer, qint64 room) {
+  const qsizetype held = buffer.size();
+  buffer.resize(held + static_cast<qsizetype>(room));
+  errno = 0;
+  const qint64 got = device.read(buffer.data() + held, room);
+  const int error = errno;
+  buffer.resize(held + static_cast<qsizetype>(std::max<qint64>(got, 0)));
+  if (got < 0) {
+    throw FileOpenError(fileName, error != 0 ? DescribeSystemError(error) : device.errorString());
+  }
+  return got > 0;
 }
 
 }  // namespace files

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <memory>
 
@@ -40,6 +41,10 @@ void WriteFileAtomically(const QString& fileName, QByteArrayView bytes,
 // does not wait for a FIFO's writer. A read from a pipe or a device returns what has
 // arrived, so a reader that has its values stops without waiting for the writer to close.
 std::unique_ptr<QFile> OpenForReading(const QString& fileName, NonRegularFiles nonRegular);
+
+// Appends to buffer what one read of at most room bytes gives; false at the end of the
+// input. A failed read throws FileOpenError naming its cause.
+bool AppendRead(QIODevice& device, const QString& fileName, QByteArray& buffer, qint64 room);
 
 // The encoder's bytes; its UnencodableTextError is rethrown naming the file.
 template <typename Encoder>

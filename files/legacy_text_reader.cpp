@@ -4,11 +4,12 @@
 
 #include <QIODevice>
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include "files/file_io.h"
 
 namespace files {
 namespace {
@@ -67,17 +68,7 @@ bool LegacyTextReader::Fetch(qsizetype count) {
       room = std::min(room, readLimit_ - discarded_ - buffer_.size());
       if (room <= 0) Fail(MalformedFileError::Kind::ReadLimitReached, line_);
     }
-    const qsizetype held = buffer_.size();
-    buffer_.resize(held + static_cast<qsizetype>(room));
-    errno = 0;
-    const qint64 got = device_->read(buffer_.data() + held, room);
-    const int error = errno;
-    buffer_.resize(held + static_cast<qsizetype>(std::max<qint64>(got, 0)));
-    if (got < 0) {
-      throw FileOpenError(fileName_,
-                          error != 0 ? DescribeSystemError(error) : device_->errorString());
-    }
-    if (got == 0) break;
+    if (!AppendRead(*device_, fileName_, buffer_, room)) break;
   }
   data_ = buffer_.constData();
   size_ = buffer_.size();

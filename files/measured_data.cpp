@@ -1,7 +1,6 @@
 #include "files/measured_data.h"
 
 #include <QFile>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -135,17 +134,8 @@ MeasuredData ReadMeasuredData(const QString& fileName, NonRegularFiles nonRegula
   QByteArray bytes;
   // One byte past the limit tells a file that is too large from one that just fits.
   while (bytes.size() <= kMaxBytes) {
-    const qsizetype held = bytes.size();
-    const qint64 room = std::min<qint64>(qint64{1} << 16, kMaxBytes + 1 - held);
-    bytes.resize(held + room);
-    errno = 0;
-    const qint64 got = file->read(bytes.data() + held, room);
-    const int error = errno;
-    bytes.resize(held + std::max<qint64>(got, 0));
-    if (got < 0) {
-      throw FileOpenError(fileName, error != 0 ? DescribeSystemError(error) : file->errorString());
-    }
-    if (got == 0) break;
+    const qint64 room = std::min<qint64>(qint64{1} << 16, kMaxBytes + 1 - bytes.size());
+    if (!AppendRead(*file, fileName, bytes, room)) break;
   }
   return ParseMeasuredData(bytes, fileName);
 }
