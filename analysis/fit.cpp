@@ -6,13 +6,17 @@
 #include <gsl/gsl_multifit_nlinear.h>
 #include <gsl/gsl_vector.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "analysis/fit_quality.h"
 #include "analysis/gsl_errors.h"
 #include "analysis/model_solver.h"
+#include "engine/arithmetic.h"
 #include "engine/model_densities.h"
 #include "engine/species.h"
 
@@ -35,6 +39,8 @@ constexpr double kLowestStartEnergy = 1e-3;
 // one another still show a condition near 1e-8; fits the data determine stay above 1e-2.
 constexpr double kSingular = 1e-6;
 constexpr double kTolerance = 1e-8;
+// The finest relative uncertainty a point may weigh with.
+constexpr double kFinestRelativeUncertainty = 1e-9;
 
 template <class T, void (*Free)(T*)>
 struct Freer {
@@ -59,8 +65,16 @@ double External(FitValue v, double x) { return v.concentration ? std::exp(x) : x
 double FieldSlope(FitValue v, double x) { return v.concentration ? std::exp(x) * 1e-6 : 2 * x; }
 double FieldValue(FitValue v, double x) { return v.concentration ? std::exp(x) * 1e-6 : x * x; }
 
+// The model's densities at the points, in cm^-3, with the points where charge neutrality
+// was not met.
+struct ModelDensities {
+  std::vector<double> densities;
+  std::vector<std::size_t> notNeutral;
+};
+
 struct Problem {
   const CalcState& prepared;
+  std::span<const Measurement> data;
   std::span<const FitValue> varied;
   Carrier carrier;
   std::vector<double> temperatures;
@@ -75,17 +89,17 @@ struct Problem {
     }
     return s;
   }
+
+  // A fault of the model names the point where it arose, and the values it had.
+  ModelDensities Model(const CalcState& s) const;
 };
 
 int Residuals(const gsl_vector* x, void* params, gsl_vector* f) {
   auto& problem = *static_cast<Problem*>(params);
   try {
-    const std::vector<ModelPoint> model =
-        SolveAtTemperatures(problem.At(x), problem.temperatures, SolverFor(problem.prepared.Model));
-    for (std::size_t i = 0; i < model.size(); ++i) {
-      const double density =
-          (problem.carrier == Carrier::Electrons ? model[i].nt : model[i].pt) * 1e-6;
-      const double logDensity = std::log(std::max(density, DBL_MIN));
+    const ModelDensities model = problem.Model(problem.At(x));
+    for (std::size_t i = 0; i < model.densities.size(); ++i) {
+      const double logDensity = std::log(std::max(model.densities[i], DBL_MIN));
       gsl_vector_set(f, i, (logDensity - problem.logDensities[i]) / problem.sigmas[i]);
     }
     return GSL_SUCCESS;
@@ -101,6 +115,66 @@ int Residuals(const gsl_vector* x, void* params, gsl_vector* f) {
   throw FitError(kind, message, value);
 }
 
+// What a user whose data the model cannot explain should look at first.
+constexpr const char* kCheckTheData =
+    "。密度の単位（cm^-3）、電子密度か正孔密度か、温度の列を確かめて下さい";
+
+std::string Number(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  return buffer;
+}
+
+// "T = 40 K（3 行目）" of a point, for messages.
+std::string PointText(const Measurement& m) {
+  std::string text = "T = " + Number(m.temperature) + " K";
+  if (m.line > 0) text += "（" + std::to_string(m.line) + " 行目）";
+  return text;
+}
+
+// "ND1 = 1e+16 cm^-3, ΔED1 = 45 meV": the varied values of a state, in the fields' units.
+std::string ValuesText(std::span<const FitValue> varied, const CalcState& s) {
+  std::string text;
+  for (std::size_t j = 0; j < varied.size(); ++j) {
+    if (j > 0) text += ", ";
+    text += std::string(LabelOf(varied[j])) + " = " +
+            Number(s.*FieldOf(varied[j]) * (varied[j].concentration ? 1e-6 : 1.0)) + " " +
+            (varied[j].concentration ? "cm^-3" : "meV");
+  }
+  return text;
+}
+
+ModelDensities Problem::Model(const CalcState& s) const {
+  std::vector<ModelPoint> points;
+  try {
+    points = SolveAtTemperatures(s, temperatures, SolverFor(s.Model));
+  } catch (const engine::ArithmeticError& e) {
+    std::size_t i = 0;
+    try {
+      for (; i < temperatures.size(); ++i) {
+        SolveAtTemperatures(s, std::span(temperatures).subspan(i, 1), SolverFor(s.Model));
+      }
+    } catch (const engine::ArithmeticError&) {
+    }
+    std::string where = i < data.size() ? "測定点 " + PointText(data[i]) + "、" : std::string();
+    Fail(FitError::Kind::ModelFault,
+         std::string(e.what()) + "（" + where + ValuesText(varied, s) + " でのモデル計算）");
+  }
+  ModelDensities model;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    model.densities.push_back((carrier == Carrier::Electrons ? points[i].nt : points[i].pt) * 1e-6);
+    if (!points[i].neutral) model.notNeutral.push_back(i);
+  }
+  return model;
+}
+
+// The points where the model stopped meeting charge neutrality, "2 点（T = 40 K ほか）".
+std::string NotNeutralText(std::span<const Measurement> data,
+                           const std::vector<std::size_t>& notNeutral) {
+  return std::to_string(notNeutral.size()) + " 点（" + PointText(data[notNeutral.front()]) +
+         (notNeutral.size() > 1 ? " ほか）" : "）");
+}
+
 // The value the Jacobian leaves undetermined: the first column its rank-revealing
 // factorisation drops, else the one with the largest variance.
 FitValue Undetermined(const gsl_matrix* jacobian, std::span<const FitValue> varied) {
@@ -113,6 +187,86 @@ FitValue Undetermined(const gsl_matrix* jacobian, std::span<const FitValue> vari
     if (variance > gsl_matrix_get(covariance.get(), worst, worst)) worst = j;
   }
   return varied[worst];
+}
+
+// A varied value the model does not move with at all: a column of the Jacobian that is zero
+// or not finite. A least-squares step cannot move such a value, and its error would be
+// made up.
+std::optional<FitValue> Flat(const gsl_matrix* jacobian, std::span<const FitValue> varied) {
+  for (std::size_t j = 0; j < varied.size(); ++j) {
+    double norm = 0;
+    for (std::size_t i = 0; i < jacobian->size1; ++i) {
+      norm += std::fabs(gsl_matrix_get(jacobian, i, j));
+    }
+    if (!(norm > 0) || !std::isfinite(norm)) return varied[j];
+  }
+  return std::nullopt;
+}
+
+// The points weighed as the caller says; a mixture of points with and without uncertainty
+// has no honest weighting.
+std::vector<double> LogSigmas(std::span<const Measurement> data, Weighting weighting) {
+  const auto given = [](const Measurement& m) { return m.uncertainty > 0; };
+  const std::size_t withUncertainty =
+      static_cast<std::size_t>(std::count_if(data.begin(), data.end(), given));
+  if (withUncertainty != 0 && withUncertainty != data.size()) {
+    Fail(FitError::Kind::BadWeights,
+         "不確かさのある測定点とない点が混じっています（" + std::to_string(withUncertainty) +
+             " 点 / " + std::to_string(data.size()) +
+             " 点）。すべての点に不確かさを付けるか、すべて外して下さい");
+  }
+  if (weighting == Weighting::Uncertainties && withUncertainty == 0) {
+    Fail(FitError::Kind::BadWeights, "不確かさで重み付けするには、測定点に不確かさが必要です");
+  }
+  std::vector<double> sigmas;
+  for (const Measurement& m : data) {
+    if (weighting == Weighting::Equal) {
+      sigmas.push_back(1.0);
+      continue;
+    }
+    // The model is computed to about 1e-12 of each density: a finer uncertainty would weigh
+    // its rounding, not the measurement.
+    const double relative = m.uncertainty / m.density;
+    if (!(relative >= kFinestRelativeUncertainty) || !std::isfinite(relative)) {
+      Fail(FitError::Kind::BadWeights,
+           "測定点 " + PointText(m) + " の不確かさ " + Number(m.uncertainty) + " cm^-3 は密度 " +
+               Number(m.density) + " cm^-3 の " + Number(kFinestRelativeUncertainty) +
+               " 倍より小さく、重みになりません。不確かさの列と単位を確かめて下さい");
+    }
+    sigmas.push_back(relative);
+  }
+  return sigmas;
+}
+
+// The start must be a point where the model can be computed and moves with every varied
+// value; otherwise whatever the minimiser does next is blamed on the data.
+void CheckStart(const Problem& problem, const gsl_vector* start) {
+  const std::span<const FitValue> varied = problem.varied;
+  for (std::size_t j = 0; j < varied.size(); ++j) {
+    const double x = gsl_vector_get(start, j);
+    const double value = FieldValue(varied[j], x);
+    if (!std::isfinite(x) || !(value > 0) || !std::isfinite(value)) {
+      Fail(FitError::Kind::BadStart,
+           std::string(LabelOf(varied[j])) + " の初期値 " +
+               Number(problem.prepared.*FieldOf(varied[j]) *
+                      (varied[j].concentration ? 1e-6 : 1.0)) +
+               " からはフィットできません。正の有限な値を入れて下さい",
+           varied[j]);
+    }
+  }
+  const CalcState s = problem.At(start);
+  ModelDensities model;
+  try {
+    model = problem.Model(s);
+  } catch (const FitError& e) {
+    Fail(FitError::Kind::BadStart,
+         "初期値ではモデルを計算できません: " + std::string(e.what()) + "。初期値を確かめて下さい");
+  }
+  if (!model.notNeutral.empty()) {
+    Fail(FitError::Kind::BadStart, "初期値（" + ValuesText(varied, s) + "）では " +
+                                       NotNeutralText(problem.data, model.notNeutral) +
+                                       "で電荷中性が満たされません。初期値を確かめて下さい");
+  }
 }
 
 }  // namespace
@@ -136,7 +290,7 @@ const char* LabelOf(FitValue v) {
 }
 
 FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> data,
-                        Carrier carrier, std::span<const FitValue> varied,
+                        Carrier carrier, std::span<const FitValue> varied, Weighting weighting,
                         const FitOptions& options) {
   SilenceGslErrorHandler();
 
@@ -157,12 +311,10 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
     }
   }
 
-  Problem problem{prepared, varied, carrier, {}, {}, {}, nullptr};
-  const bool weighted = data.front().uncertainty > 0;
+  Problem problem{prepared, data, varied, carrier, {}, {}, LogSigmas(data, weighting), nullptr};
   for (const Measurement& m : data) {
     problem.temperatures.push_back(m.temperature);
     problem.logDensities.push_back(std::log(m.density));
-    problem.sigmas.push_back(weighted ? m.uncertainty / m.density : 1.0);
   }
 
   gsl_multifit_nlinear_fdf fdf{};
@@ -176,14 +328,23 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   const Workspace workspace(
       gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p));
   const Vector start(gsl_vector_alloc(p));
+  if (!workspace || !start) throw std::bad_alloc();
   for (std::size_t j = 0; j < p; ++j) {
     gsl_vector_set(start.get(), j, Internal(varied[j], prepared.*FieldOf(varied[j])));
   }
+  CheckStart(problem, start.get());
   const auto rethrowFault = [&] {
     if (problem.fault) std::rethrow_exception(problem.fault);
   };
   gsl_multifit_nlinear_init(start.get(), &fdf, workspace.get());
   rethrowFault();
+  if (const std::optional<FitValue> flat =
+          Flat(gsl_multifit_nlinear_jac(workspace.get()), varied)) {
+    Fail(FitError::Kind::BadStart,
+         "初期値（" + ValuesText(varied, problem.At(start.get())) + "）では " + LabelOf(*flat) +
+             " を変えても計算値が変わりません。初期値を確かめて下さい",
+         *flat);
+  }
 
   bool converged = false;
   std::size_t iterations = 0;
@@ -200,13 +361,31 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
     }
   }
 
+  const gsl_vector* x = gsl_multifit_nlinear_position(workspace.get());
   const gsl_matrix* jacobian = gsl_multifit_nlinear_jac(workspace.get());
+  // Densities pinned at a band edge stand still whatever the values: the minimiser then
+  // "converges" on a flat model.
+  if (const ModelDensities end = problem.Model(problem.At(x)); !end.notNeutral.empty()) {
+    Fail(FitError::Kind::ModelFailed, "フィットの終点（" + ValuesText(varied, problem.At(x)) +
+                                          "）で " + NotNeutralText(data, end.notNeutral) +
+                                          "の計算が電荷中性に達しません。モデルはこの測定データを"
+                                          "説明できません" +
+                                          kCheckTheData);
+  }
+  if (const std::optional<FitValue> flat = Flat(jacobian, varied)) {
+    Fail(FitError::Kind::NotDetermined,
+         "フィットの終点で " + std::string(LabelOf(*flat)) +
+             " を変えても計算値が変わらず、測定データから決まりません" + kCheckTheData,
+         *flat);
+  }
   double rcond = 0;
   gsl_multifit_nlinear_rcond(&rcond, workspace.get());
   if (!(rcond >= kSingular)) {
     const FitValue v = Undetermined(jacobian, varied);
     Fail(FitError::Kind::NotDetermined,
-         std::string("測定データから ") + LabelOf(v) + " が決まりません", v);
+         std::string("測定データから ") + LabelOf(v) +
+             " が決まりません。変える値を減らすか、温度範囲の広い測定データを使って下さい",
+         v);
   }
   if (!converged) {
     Fail(FitError::Kind::NotConverged,
@@ -214,7 +393,6 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   }
 
   FitResult result;
-  const gsl_vector* x = gsl_multifit_nlinear_position(workspace.get());
   const gsl_vector* f = gsl_multifit_nlinear_residual(workspace.get());
   double chi2 = 0;
   gsl_blas_ddot(f, f, &chi2);
@@ -223,9 +401,11 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   for (std::size_t i = 0; i < n; ++i) result.residuals.push_back(gsl_vector_get(f, i));
 
   const Matrix covariance(gsl_matrix_alloc(p, p));
+  if (!covariance) throw std::bad_alloc();
   gsl_multifit_nlinear_covar(jacobian, 0.0, covariance.get());
-  // Without uncertainties the scatter of the points stands for them.
-  const double scale = weighted ? 1.0 : result.chi2PerDof;
+  // With equal weights the scatter of the points stands for their uncertainties.
+  result.errorsScaled = weighting == Weighting::Equal;
+  const double scale = result.errorsScaled ? result.chi2PerDof : 1.0;
   std::vector<double> slopes;
   for (std::size_t j = 0; j < p; ++j) {
     const double xj = gsl_vector_get(x, j);
@@ -233,6 +413,14 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
     slopes.push_back(FieldSlope(varied[j], xj));
     result.errors.push_back(std::fabs(slopes[j]) *
                             std::sqrt(gsl_matrix_get(covariance.get(), j, j) * scale));
+    if (!(result.errors[j] > 0) || !std::isfinite(result.errors[j]) ||
+        !std::isfinite(result.values[j])) {
+      Fail(FitError::Kind::NotDetermined,
+           std::string(LabelOf(varied[j])) + " の標準誤差が " +
+               (result.errors[j] == 0 ? std::string("0") : std::string("有限でない値")) +
+               "になり、フィットは信頼できません" + kCheckTheData,
+           varied[j]);
+    }
   }
   for (std::size_t j = 0; j < p; ++j) {
     std::vector<double> row;
@@ -245,6 +433,10 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
     }
     result.correlations.push_back(std::move(row));
   }
+  std::vector<double> logResiduals;
+  for (std::size_t i = 0; i < n; ++i)
+    logResiduals.push_back(result.residuals[i] * problem.sigmas[i]);
+  result.quality = AssessFit(data, logResiduals, weighting, result.chi2PerDof);
   result.fitted = problem.At(x);
   return result;
 }

@@ -36,6 +36,13 @@ struct Measurement {
   double temperature;  // K
   double density;      // cm^-3
   double uncertainty;  // cm^-3; 0 when not given
+  int line = 0;        // of the data file, for messages; 0 when there is none
+};
+
+// How the points weigh: said by the caller, who knows whether the data gave uncertainties.
+enum class Weighting {
+  Equal,          // every point alike; the scatter stands for the uncertainties
+  Uncertainties,  // each point by its own uncertainty, which every point must have
 };
 
 struct FitOptions {
@@ -44,15 +51,31 @@ struct FitOptions {
   std::function<bool(std::size_t iteration)> progress;
 };
 
+// What an honest fit may still say against itself: the model misses the data.
+struct FitQuality {
+  // The root mean square of ln(model/measured), about the relative misfit.
+  double rmsRelativeResidual = 0;
+  // Runs of one sign among the residuals in order of temperature, and the number that
+  // independent residuals would give on average.
+  std::size_t signRuns = 0;
+  double expectedSignRuns = 0;
+  // Japanese sentences, one per doubt: chi^2 far above 1 with uncertainties, residuals
+  // running in long runs of one sign. Empty for a fit without doubts.
+  std::vector<std::string> warnings;
+};
+
 struct FitResult {
   std::vector<double> values;  // in the order of the varied values: meV, cm^-3
-  std::vector<double> errors;  // their standard errors, scaled by sqrt(chi2PerDof) when the
-                               // data gave no uncertainties
+  std::vector<double> errors;  // their standard errors (see errorsScaled)
+  // The errors were scaled by sqrt(chi2PerDof): equal weights, where the scatter of the
+  // points stands for their uncertainties. With uncertainties they come from those alone.
+  bool errorsScaled = false;
   std::vector<std::vector<double>> correlations;
   double chi2PerDof = 0;
   std::size_t iterations = 0;
-  // Each point's ln(model) - ln(measured), divided by its relative uncertainty when given.
+  // Each point's ln(model) - ln(measured), divided by its relative uncertainty when weighted.
   std::vector<double> residuals;
+  FitQuality quality;
   engine::CalcState fitted;  // the prepared state with the fitted values
 };
 
@@ -61,8 +84,14 @@ class FitError : public std::runtime_error {
   enum class Kind {
     TooFewPoints,   // not more points than varied values
     NotUsed,        // the condition type leaves the value's species out
+    BadWeights,     // uncertainties on some points and not on others, or none to weigh by
+    BadStart,       // the model cannot be computed, or moves with no value, at the start
     NotConverged,   // within the iteration limit
     NotDetermined,  // the data do not fix the value (value() names it)
+    ModelFailed,    // at the end the model no longer meets charge neutrality at some
+                    // point: it cannot explain the data
+    ModelFault,     // the model's arithmetic faulted at a point (an ArithmeticError's words,
+                    // then the point and the values)
     Cancelled,
   };
   FitError(Kind kind, const std::string& message, std::optional<FitValue> value = {})
@@ -78,10 +107,11 @@ class FitError : public std::runtime_error {
 // Varies the given values of a state a run has prepared (constants, the species of its
 // condition type, concentrations in m^-3), from the values it holds, until the model's
 // electron or hole densities fit the measurements. Concentrations vary on a log scale and
-// energies as squares, so no step leaves the physical range. Throws FitError, and
-// ArithmeticError where the model faults.
+// energies as squares, so no step leaves the physical range. A result is never invented:
+// a fit whose model stops meeting charge neutrality, whose Jacobian is flat or singular at
+// its end, or whose standard errors are zero or not finite is refused. Throws FitError.
 FitResult FitImpurities(const engine::CalcState& prepared, std::span<const Measurement> data,
-                        Carrier carrier, std::span<const FitValue> varied,
+                        Carrier carrier, std::span<const FitValue> varied, Weighting weighting,
                         const FitOptions& options = {});
 
 }  // namespace analysis

@@ -33,6 +33,15 @@ std::string ErrorText(double error) { return General(error, 2); }
 
 std::string Chi2Text(double chi2PerDof) { return General(chi2PerDof, 4); }
 
+std::string PercentText(double share) { return General(100 * share, 2) + " %"; }
+
+std::string ErrorScalingText(const FitResult& fit) {
+  return fit.errorsScaled
+             ? "標準誤差は散らばりから: √(χ²/自由度) = " + Chi2Text(std::sqrt(fit.chi2PerDof)) +
+                   " 倍（重みなし）"
+             : "標準誤差は測定の不確かさから（換算なし）";
+}
+
 const char* UnitOf(FitValue value) { return value.concentration ? "cm^-3" : "meV"; }
 
 }  // namespace analysis

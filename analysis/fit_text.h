@@ -13,6 +13,10 @@ std::string FittedValueText(double value, double error);
 std::string ErrorText(double error);
 // Chi^2 per degree of freedom to four significant digits.
 std::string Chi2Text(double chi2PerDof);
+// A share as a percentage to two significant digits, "2.1 %".
+std::string PercentText(double share);
+// How the standard errors were made, as the window says it.
+std::string ErrorScalingText(const FitResult& fit);
 // "meV" or "cm^-3".
 const char* UnitOf(FitValue value);
 

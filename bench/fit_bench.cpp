@@ -43,8 +43,8 @@ void BM_FitThreeValuesToThirtyPoints(benchmark::State& st) {
       {engine::Donor1, false}, {engine::Donor1, true}, {engine::Acceptor1, true}};
   std::size_t iterations = 0;
   for (auto _ : st) {
-    const analysis::FitResult fit =
-        analysis::FitImpurities(start, data, analysis::Carrier::Electrons, varied);
+    const analysis::FitResult fit = analysis::FitImpurities(
+        start, data, analysis::Carrier::Electrons, varied, analysis::Weighting::Equal);
     iterations = fit.iterations;
     benchmark::DoNotOptimize(fit.values.data());
   }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/exact_solver.h"
+#include "engine/float_environment.h"
 #include "engine/sweep.h"
 
 namespace engine {
@@ -12,17 +14,23 @@ std::vector<ModelPoint> SolveAtTemperatures(const CalcState& prepared,
   if (solver == nullptr && !prepared.Model.IsDefault()) {
     throw std::logic_error("SolveAtTemperatures: the model needs its solver");
   }
+  // For every solver and for the test at the cap, as the sweep computes.
+  const FloatEnvironment environment;
   CalcState s = prepared;
   std::vector<ModelPoint> points;
   points.reserve(temperatures.size());
   for (const double temp : temperatures) {
     s.Temp = temp;
+    bool neutral = true;
     if (solver != nullptr) {
       solver->Solve(s);
+      // Another model's solver stops at the cap only when it has not met neutrality.
+      neutral = s.Iteration < kMaxPasses;
     } else {
       SolveAtTemperature(s);
+      neutral = s.Iteration <= kMaxPasses || MetAtTheCap(s);
     }
-    points.push_back({s.Ef, s.Nt, s.Pt});
+    points.push_back({s.Ef, s.Nt, s.Pt, neutral});
   }
   return points;
 }

@@ -14,6 +14,10 @@ struct ModelPoint {
   double ef;  // eV from the valence-band edge
   double nt;  // m^-3
   double pt;  // m^-3
+  // Charge neutrality met, as closely as a double Fermi level can meet it. False where the
+  // solve ended at its cap with Ef pinned at an edge of the gap: the densities are then the
+  // edge's, not the model's answer.
+  bool neutral = true;
 };
 
 // Each temperature (K) solved as a sweep solves it, with the same arithmetic, for a state a

@@ -99,9 +99,12 @@ void PrintUsage(std::FILE* out) {
       "                 parameter file and recompute as loading it in the window does\n"
       "  --fit DATA     fit the values of LIST to measured densities instead of a run: DATA\n"
       "                 holds T (K), density (cm^-3) and optionally its uncertainty per\n"
-      "                 line; prints parameter,value,standard_error,unit as CSV, and the\n"
-      "                 chi^2, iterations and correlations on standard error; -o writes the\n"
-      "                 result file of a run with the fitted values\n"
+      "                 line (all points or none); with uncertainties each point weighs by\n"
+      "                 its own, without them all alike and the standard errors are scaled\n"
+      "                 by sqrt(chi^2 per degree of freedom). Prints\n"
+      "                 parameter,value,standard_error,unit as CSV, and the chi^2,\n"
+      "                 iterations, the weighting, correlations and any warning on standard\n"
+      "                 error; -o writes the result file of a run with the fitted values\n"
       "  --vary LIST    the values the fit varies: a comma-separated subset of\n"
       "                 ed1,nd1,ed2,nd2,ea1,na1,ea2,na2; the others stay as given\n"
       "  --carrier n|p  DATA holds electron (n, the default) or hole densities\n"
@@ -110,7 +113,11 @@ void PrintUsage(std::FILE* out) {
       "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
       "2 input rejected, 3 arithmetic error (rows so far kept), 4 an output (the -o file or\n"
       "standard output) not written whole; a closed standard output still lets -o be written;\n"
-      "5 the fit did not converge or the data do not determine a value.\n";
+      "5 the fit gave no result: it did not converge, the data do not determine a value, or\n"
+      "the model cannot explain the data (it no longer meets charge neutrality, or a value\n"
+      "would have no finite standard error). A fit with a result may still warn, on\n"
+      "standard error, that its chi^2 per degree of freedom is far above 1 or that its\n"
+      "residuals run in long runs of one sign.\n";
   std::fputs(usage.c_str(), out);
 }
 
@@ -479,6 +486,27 @@ void StartFromPeakSpectrum(engine::CalcState& prepared,
                peak->energyMeV, std::string(s.concentrationKey).c_str(), peak->concentration);
 }
 
+// What the exit status says of a fit that gave no result: the input refused, the model's
+// arithmetic, or the fit itself.
+int ExitStatusOf(analysis::FitError::Kind kind) {
+  using Kind = analysis::FitError::Kind;
+  switch (kind) {
+    case Kind::TooFewPoints:
+    case Kind::NotUsed:
+    case Kind::BadWeights:
+    case Kind::BadStart:
+      return kExitRejected;
+    case Kind::ModelFault:
+      return kExitArithmetic;
+    case Kind::NotConverged:
+    case Kind::NotDetermined:
+    case Kind::ModelFailed:
+    case Kind::Cancelled:
+      break;
+  }
+  return kExitFitFailed;
+}
+
 // --fit: the fields as starting and fixed values, the measured densities, the fitted values
 // as CSV; with -o, the result file of a run with them.
 int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out) {
@@ -493,8 +521,9 @@ int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out
       measured.push_back({p.temperature, p.density, p.uncertainty});
     }
     if (options.peakStart) StartFromPeakSpectrum(state, measured, options.carrier);
-    const analysis::FitResult fit =
-        analysis::FitImpurities(state, measured, options.carrier, *options.varied);
+    const analysis::FitResult fit = analysis::FitImpurities(
+        state, measured, options.carrier, *options.varied,
+        data.hasUncertainties ? analysis::Weighting::Uncertainties : analysis::Weighting::Equal);
     for (const std::string& line : tools::FitCsvLines(*options.varied, fit)) out.Line(line);
     out.Flush();
     for (const std::string& line : tools::FitSummaryLines(*options.varied, fit)) {
@@ -521,9 +550,7 @@ int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out
       }
     }
   } catch (const analysis::FitError& e) {
-    const bool rejected = e.kind() == analysis::FitError::Kind::TooFewPoints ||
-                          e.kind() == analysis::FitError::Kind::NotUsed;
-    return Report(out, e, rejected ? kExitRejected : kExitFitFailed);
+    return Report(out, e, ExitStatusOf(e.kind()));
   } catch (const engine::ArithmeticError& e) {
     return Report(out, e, kExitArithmetic);
   } catch (const std::runtime_error& e) {  // Rejected, ConversionError, FileError

@@ -48,9 +48,17 @@ std::vector<std::string> FitCsvLines(std::span<const analysis::FitValue> varied,
 
 std::vector<std::string> FitSummaryLines(std::span<const analysis::FitValue> varied,
                                          const analysis::FitResult& fit) {
-  std::vector<std::string> lines{"chi2 per degree of freedom " +
-                                 analysis::Chi2Text(fit.chi2PerDof) + ", " +
-                                 std::to_string(fit.iterations) + " iterations"};
+  std::vector<std::string> lines{
+      "chi2 per degree of freedom " + analysis::Chi2Text(fit.chi2PerDof) + ", " +
+          std::to_string(fit.iterations) + " iterations",
+      fit.errorsScaled ? "standard errors scaled by sqrt(chi2 per degree of freedom) = " +
+                             analysis::Chi2Text(std::sqrt(fit.chi2PerDof)) +
+                             " (equal weights: the scatter stands for the uncertainties)"
+                       : "standard errors from the uncertainties, not scaled",
+      "rms relative residual " + analysis::PercentText(fit.quality.rmsRelativeResidual) + ", " +
+          std::to_string(fit.quality.signRuns) + " runs of one sign (about " +
+          std::to_string(static_cast<long>(std::lround(fit.quality.expectedSignRuns))) +
+          " expected by chance)"};
   std::string header = "correlations";
   for (const analysis::FitValue v : varied) header += ' ' + std::string(analysis::KeyOf(v));
   lines.push_back(header);
@@ -59,6 +67,7 @@ std::vector<std::string> FitSummaryLines(std::span<const analysis::FitValue> var
     for (const double c : fit.correlations[j]) row += ' ' + Fixed(c);
     lines.push_back(row);
   }
+  for (const std::string& warning : fit.quality.warnings) lines.push_back("注意：" + warning);
   return lines;
 }
 

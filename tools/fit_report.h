@@ -20,7 +20,8 @@ std::optional<std::vector<analysis::FitValue>> ParseVaryList(std::string_view li
 std::vector<std::string> FitCsvLines(std::span<const analysis::FitValue> varied,
                                      const analysis::FitResult& fit);
 
-// chi^2 per degree of freedom, the iterations and the correlation matrix, one line each.
+// chi^2 per degree of freedom and the iterations, whether the errors were scaled, the rms
+// residual and the sign runs, the correlation matrix, then each warning ("注意：…").
 std::vector<std::string> FitSummaryLines(std::span<const analysis::FitValue> varied,
                                          const analysis::FitResult& fit);
 

@@ -149,6 +149,7 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
   status_->setWordWrap(true);
   summary_ = new QLabel(this);
   summary_->setObjectName(QStringLiteral("FitSummary"));
+  summary_->setWordWrap(true);
   correlations_ = new QTableWidget(this);
   correlations_->setObjectName(QStringLiteral("FitCorrelations"));
   correlations_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -329,6 +330,8 @@ void FitDialog::LoadData() {
   for (const files::MeasuredPoint& p : measured.points) {
     data_.push_back({p.temperature, p.density, p.uncertainty});
   }
+  weighting_ =
+      measured.hasUncertainties ? analysis::Weighting::Uncertainties : analysis::Weighting::Equal;
   dataName_ = QFileInfo(*name).fileName();
   dataLabel_->setText(
       QStringLiteral("測定データ: %1（%2 点%3）")
@@ -381,7 +384,7 @@ void FitDialog::ShowPoints() {
     zero->point2->setCoords(1, 0);
     zero->setPen(QPen(Qt::gray, 1, Qt::DashLine));
   }
-  const bool weighted = !data_.empty() && data_.front().uncertainty > 0;
+  const bool weighted = weighting_ == analysis::Weighting::Uncertainties;
   residualChart_->yAxis->setLabel(weighted ? QStringLiteral("残差 (ln 計算 − ln 測定)/σ")
                                            : QStringLiteral("残差 ln(計算/測定)"));
   densityChart_->rescaleAxes();
@@ -482,7 +485,7 @@ void FitDialog::StartFit() {
           *peakStart_[row] * (v.concentration ? 1e6 : 1.0);
     }
   }
-  FitRequest request{*run, data_, Carrier(), varied, CurveTemperatures(data_)};
+  FitRequest request{*run, data_, Carrier(), weighting_, varied, CurveTemperatures(data_)};
   progress_->setValue(0);
   status_->setText(QStringLiteral("フィット中..."));
   SetRunning(true);
@@ -543,8 +546,19 @@ void FitDialog::ShowOutcome(const FitOutcome& outcome) {
   if (!fit.fitted.Model.IsDefault()) {
     summary += QStringLiteral("　（%1）").arg(ModelCaption(fit.fitted.Model));
   }
+  summary += QLatin1Char('\n') + Text(analysis::ErrorScalingText(fit));
+  summary += QStringLiteral("\n残差の二乗平均 %1、符号の連 %2（偶然なら約 %3）")
+                 .arg(Text(analysis::PercentText(fit.quality.rmsRelativeResidual)))
+                 .arg(fit.quality.signRuns)
+                 .arg(fit.quality.expectedSignRuns, 0, 'f', 0);
+  for (const std::string& warning : fit.quality.warnings) {
+    summary += QStringLiteral("\n注意：") + Text(warning);
+  }
   summary_->setText(summary);
-  status_->setText(QStringLiteral("収束しました。「適用」でフィット値を入力欄に書き込みます"));
+  status_->setText(
+      fit.quality.warnings.empty()
+          ? QStringLiteral("収束しました。「適用」でフィット値を入力欄に書き込みます")
+          : QStringLiteral("収束しましたが、モデルが測定に合っていません（下の注意）"));
   chartTabs_->setCurrentWidget(densityChart_);
   ShowPoints();
 }

@@ -89,6 +89,7 @@ class FitDialog final : public QDialog {
 
   QString dataName_;
   std::vector<analysis::Measurement> data_;
+  analysis::Weighting weighting_ = analysis::Weighting::Equal;  // the data's uncertainties
   // Starting values from the peak spectrum, in field units, in place of the fields'.
   std::array<std::optional<double>, kValueCount> peakStart_;
   FitOutcome fit_;  // the last fit's, empty after a load or a change of carrier

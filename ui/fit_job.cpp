@@ -19,8 +19,9 @@ FitOutcome Compute(const FitRequest& request, const std::atomic<bool>& cancelled
       progress(static_cast<int>(iteration));
       return !cancelled.load();
     };
-    analysis::FitResult result = analysis::FitImpurities(request.prepared, request.data,
-                                                         request.carrier, request.varied, options);
+    analysis::FitResult result =
+        analysis::FitImpurities(request.prepared, request.data, request.carrier, request.varied,
+                                request.weighting, options);
     outcome.curve = engine::SolveAtTemperatures(result.fitted, request.curveTemperatures,
                                                 analysis::SolverFor(result.fitted.Model));
     outcome.result = std::move(result);

@@ -20,6 +20,7 @@ struct FitRequest {
   engine::CalcState prepared;  // a run's preparation with the starting values
   std::vector<analysis::Measurement> data;
   analysis::Carrier carrier = analysis::Carrier::Electrons;
+  analysis::Weighting weighting = analysis::Weighting::Equal;
   std::vector<analysis::FitValue> varied;
   std::vector<double> curveTemperatures;  // where the fitted model is drawn
 };

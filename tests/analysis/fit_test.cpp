@@ -60,6 +60,18 @@ TEST(SolveAtTemperatures, GivesTheSweepsRowsAtTheSweepsTemperatures) {
     EXPECT_EQ(model[k].ef, row.Ef) << row.Temp;
     EXPECT_EQ(model[k].nt, row.Nt) << row.Temp;
     EXPECT_EQ(model[k].pt, row.Pt) << row.Temp;
+    EXPECT_TRUE(model[k].neutral) << row.Temp;
+  }
+}
+
+// Ef pinned at the conduction-band edge by a donor density no level of the gap can balance:
+// the densities are the edge's, and the point says so.
+TEST(SolveAtTemperatures, SaysWhereChargeNeutralityWasNotMet) {
+  const engine::CalcState state =
+      Prepared(engine::MaterialValue::Silicon, 1, {{FitValue{engine::Donor1, true}, "1e30"}});
+  const std::vector<double> temperatures{100, 300};
+  for (const engine::ModelPoint& m : engine::SolveAtTemperatures(state, temperatures)) {
+    EXPECT_FALSE(m.neutral);
   }
 }
 
@@ -151,8 +163,9 @@ TEST(Fit, RecoversKnownValuesWithinTheirStandardErrors) {
         if (field.first == value) field.second = text;
       }
     }
-    const analysis::FitResult fit =
-        analysis::FitImpurities(Prepared(c.material, c.type, fields), data, c.carrier, varied);
+    const analysis::FitResult fit = analysis::FitImpurities(
+        Prepared(c.material, c.type, fields), data, c.carrier, varied,
+        c.uncertainties ? analysis::Weighting::Uncertainties : analysis::Weighting::Equal);
     ASSERT_EQ(fit.values.size(), varied.size());
     for (std::size_t j = 0; j < varied.size(); ++j) {
       double expected = 0;
@@ -168,6 +181,137 @@ TEST(Fit, RecoversKnownValuesWithinTheirStandardErrors) {
     EXPECT_LT(fit.chi2PerDof, c.uncertainties ? 2.0 : 1e-3);
     EXPECT_EQ(fit.residuals.size(), data.size());
     EXPECT_GT(fit.iterations, 0u);
+    EXPECT_EQ(fit.errorsScaled, !c.uncertainties);
+    EXPECT_TRUE(fit.quality.warnings.empty()) << fit.quality.warnings.front();
+  }
+}
+
+// Data the model cannot explain, weights that are none, or a start the model cannot compute
+// from: refused with words that say what to check, never values with made-up errors.
+TEST(Fit, RefusesRatherThanInventsAResult) {
+  const std::vector<Measurement> donor = HallData("hall_si_donor.csv");
+  const auto changed = [&](auto change) {
+    std::vector<Measurement> data = donor;
+    for (std::size_t i = 0; i < data.size(); ++i) change(i, data[i]);
+    return data;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Measurement> data;
+    std::vector<std::pair<FitValue, std::string>> start;
+    analysis::Weighting weighting;
+    FitError::Kind kind;
+    const char* words;
+  };
+  using enum analysis::Weighting;
+  const Case cases[] = {
+      {"densities in m^-3",
+       changed([](std::size_t, Measurement& m) { m.density *= 1e6; }),
+       {{kED1, "30"}, {kND1, "1e16"}},
+       Equal,
+       FitError::Kind::ModelFailed,
+       "の計算が電荷中性に達しません。モデルはこの測定データを説明できません。密度の単位"},
+      {"a subnormal density",
+       changed([](std::size_t i, Measurement& m) { m.density = i == 2 ? 4.9e-324 : m.density; }),
+       {{kED1, "30"}, {kND1, "1e16"}},
+       Equal,
+       FitError::Kind::NotDetermined,
+       "密度の単位"},
+      {"uncertainties of 1e-300 of each density",
+       changed([](std::size_t, Measurement& m) { m.uncertainty = 1e-300 * m.density; }),
+       {{kED1, "30"}, {kND1, "1e16"}},
+       Uncertainties,
+       FitError::Kind::BadWeights,
+       "重みになりません"},
+      {"one point with an uncertainty",
+       changed([](std::size_t i, Measurement& m) { m.uncertainty = i == 0 ? 1e12 : 0; }),
+       {{kED1, "30"}, {kND1, "1e16"}},
+       Equal,
+       FitError::Kind::BadWeights,
+       "混じっています"},
+      {"weights asked of data without uncertainties",
+       donor,
+       {{kED1, "30"}, {kND1, "1e16"}},
+       Uncertainties,
+       FitError::Kind::BadWeights,
+       "測定点に不確かさが必要です"},
+      {"a start of 0",
+       donor,
+       {{kED1, "30"}, {kND1, "0"}},
+       Equal,
+       FitError::Kind::BadStart,
+       "ND1 の初期値 0 からはフィットできません"},
+      {"a density start of 1e300",
+       donor,
+       {{kED1, "30"}, {kND1, "1e300"}},
+       Equal,
+       FitError::Kind::BadStart,
+       "で電荷中性が満たされません。初期値を確かめて下さい"},
+      {"an energy start of 1e300",
+       donor,
+       {{kED1, "1e300"}, {kND1, "1e16"}},
+       Equal,
+       FitError::Kind::BadStart,
+       "ΔED1 を変えても計算値が変わりません。初期値を確かめて下さい"},
+  };
+  const std::vector<FitValue> varied{kED1, kND1};
+  for (const Case& c : cases) {
+    try {
+      const analysis::FitResult fit =
+          analysis::FitImpurities(Prepared(engine::MaterialValue::Silicon, 1, c.start), c.data,
+                                  Carrier::Electrons, varied, c.weighting);
+      ADD_FAILURE() << c.name << ": " << fit.values[0] << " ± " << fit.errors[0];
+    } catch (const FitError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos)
+          << c.name << ": " << e.what();
+    }
+  }
+}
+
+// A fit can converge, with finite errors, on a model that misses the data: it says so.
+TEST(Fit, WarnsWhenAConvergedFitMissesTheData) {
+  struct Case {
+    const char* name;
+    const char* data;
+    engine::MaterialValue material;
+    int type;
+    Carrier carrier;
+    std::vector<std::pair<FitValue, std::string>> fields;
+    std::vector<FitValue> varied;
+    analysis::Weighting weighting;
+    const char* warning;
+  };
+  const Case cases[] = {
+      // Electron densities of a donor read as hole densities of an acceptor.
+      {"n read as p",
+       "hall_si_donor.csv",
+       engine::MaterialValue::Silicon,
+       6,
+       Carrier::Holes,
+       {{kEA1, "30"}, {kNA1, "1e16"}},
+       {kEA1, kNA1},
+       analysis::Weighting::Equal,
+       "残差の符号が温度とともに長く続きます"},
+      // Arsenic's level held at 10 meV instead of 12.7: far outside the 2 % uncertainties.
+      {"a wrong fixed level",
+       "hall_ge_arsenic.csv",
+       engine::MaterialValue::Germanium,
+       1,
+       Carrier::Electrons,
+       {{kED1, "10"}, {kND1, "1e15"}},
+       {kND1},
+       analysis::Weighting::Uncertainties,
+       "χ²/自由度が 886 で 1 を大きく超えています"},
+  };
+  for (const Case& c : cases) {
+    const analysis::FitResult fit = analysis::FitImpurities(
+        Prepared(c.material, c.type, c.fields), HallData(c.data), c.carrier, c.varied, c.weighting);
+    std::string warnings;
+    for (const std::string& w : fit.quality.warnings) warnings += w + '\n';
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.name << ": " << warnings;
+    EXPECT_EQ(fit.errorsScaled, c.weighting == analysis::Weighting::Equal) << c.name;
+    EXPECT_GT(fit.quality.rmsRelativeResidual, 0.05) << c.name;
   }
 }
 
@@ -189,7 +333,8 @@ TEST(Fit, RefusesWhatItCannotAnswerInWords) {
        {kND1, kND2},
        30,
        FitError::Kind::NotDetermined,
-       "測定データから ND2 が決まりません"},
+       "測定データから ND2 が決まりません。変える値を減らすか、温度範囲の広い測定データを使って"
+       "下さい"},
       {"too few points",
        {kED1, kND1},
        2,
@@ -200,7 +345,7 @@ TEST(Fit, RefusesWhatItCannotAnswerInWords) {
   for (const Case& c : cases) {
     try {
       analysis::FitImpurities(twoDonors, std::span(data).first(c.points), Carrier::Electrons,
-                              c.varied);
+                              c.varied, analysis::Weighting::Equal);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const FitError& e) {
       EXPECT_EQ(e.kind(), c.kind) << c.name;
@@ -209,7 +354,7 @@ TEST(Fit, RefusesWhatItCannotAnswerInWords) {
   }
   const std::vector<FitValue> one{kND1};
   try {
-    analysis::FitImpurities(twoDonors, data, Carrier::Electrons, one,
+    analysis::FitImpurities(twoDonors, data, Carrier::Electrons, one, analysis::Weighting::Equal,
                             {.maxIterations = 200, .progress = [](std::size_t) { return false; }});
     ADD_FAILURE() << "not cancelled";
   } catch (const FitError& e) {
@@ -253,7 +398,8 @@ TEST(PeakSpectrum, StartsTheFitNearTheFirstDonorOrAcceptor) {
                  {{c.energy, std::to_string(peak->energyMeV)},
                   {c.concentration, std::to_string(peak->concentration)}});
     const std::vector<FitValue> varied{c.energy, c.concentration};
-    const analysis::FitResult fit = analysis::FitImpurities(start, data, c.carrier, varied);
+    const analysis::FitResult fit =
+        analysis::FitImpurities(start, data, c.carrier, varied, analysis::Weighting::Equal);
     EXPECT_NEAR(fit.values[0], c.trueEnergy, 3 * fit.errors[0]);
     EXPECT_NEAR(fit.values[1], c.trueConcentration, 3 * fit.errors[1]);
   }

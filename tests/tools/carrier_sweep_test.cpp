@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -492,6 +493,10 @@ TEST(CarrierSweep, FitFindsTheDonorOfMeasuredElectronDensities) {
   EXPECT_NEAR(std::stod(n[1]), 2e15, 3 * std::stod(n[2]));
   EXPECT_NE(o.err.find("chi2 per degree of freedom"), std::string::npos);
   EXPECT_NE(o.err.find("correlations ed1 nd1"), std::string::npos);
+  EXPECT_NE(o.err.find("\nstandard errors scaled by sqrt(chi2 per degree of freedom) = "),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("注意："), std::string::npos) << o.err;
 
   const files::ResultFile file = files::ReadResultFile(QString::fromStdString(kek));
   EXPECT_EQ(file.rows.size(), 6900u);
@@ -545,6 +550,16 @@ TEST(CarrierSweep, FitFailuresAndTheirExitCodes) {
   const std::string bad = QDir(dir.path()).filePath("bad.csv").toStdString();
   std::ofstream(bad) << "T,n\n77,1e15\n0,2e15\n";
   const std::string data = "'" + test_support::TestDataPath("hall_si_donor.csv") + "'";
+  // The same densities in m^-3, as a careless export gives them.
+  const std::string perCubicMetre = QDir(dir.path()).filePath("m3.csv").toStdString();
+  {
+    std::ofstream m3(perCubicMetre);
+    for (const std::string& line : test_support::TestDataLines("hall_si_donor.csv")) {
+      const std::size_t comma = line.find(',');
+      if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+      m3 << line.substr(0, comma) << ',' << std::stod(line.substr(comma + 1)) * 1e6 << '\n';
+    }
+  }
   struct Case {
     std::string arguments;
     int exitCode;
@@ -552,6 +567,13 @@ TEST(CarrierSweep, FitFailuresAndTheirExitCodes) {
   };
   const Case cases[] = {
       {"--type 5 --ed2 39 --fit " + data + " --vary nd1,nd2", 5, "が決まりません"},
+      {"--fit '" + perCubicMetre + "' --vary ed1,nd1 --ed1 30 --nd1 1e16", 5,
+       "の計算が電荷中性に達しません。モデルはこの測定データを説明できません。密度の単位"},
+      {"--fit " + data + " --vary ed1,nd1 --nd1 0", 2, "ND1 の初期値 0 からはフィットできません"},
+      {"--fit " + data + " --vary ed1,nd1 --nd1 1e300", 2, "初期値を確かめて下さい"},
+      // A converged fit that misses the data is a result with a warning.
+      {"--fit " + data + " --vary ea1,na1 --type 6 --carrier p --ea1 30 --na1 1e16", 0,
+       "\n注意：残差の符号が温度とともに長く続きます"},
       {"--fit " + data + " --vary na1", 2, "NA1 は条件1では使われていません"},
       {"--fit '" + bad + "' --vary nd1", 2, "の 3 行目の温度が正の値ではありません"},
       {"--fit " + data + " --vary nd1,nd1", 1, "--vary takes"},

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -192,6 +194,53 @@ TEST_F(FitWindowTest, SaysWhyInWordsAndLeavesTheFields) {
   EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
   EXPECT_EQ(Utf8(c.Edit1->text()), "45");
   EXPECT_EQ(Cell(dialog, 1, 2), "");
+}
+
+// Densities in m^-3 are refused in the error box with what to check; electron densities fitted
+// as hole densities converge, with a warning in the summary, which also says how the standard
+// errors were made.
+TEST_F(FitWindowTest, RefusesWhatTheModelCannotExplainAndWarnsOfAMisfit) {
+  QTemporaryDir dir;
+  const QString perCubicMetre = dir.filePath(QStringLiteral("m3.csv"));
+  {
+    QFile file(perCubicMetre);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const std::string& line : test_support::TestDataLines("hall_si_donor.csv")) {
+      const std::size_t comma = line.find(',');
+      if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+      file.write((line.substr(0, comma) + ',' +
+                  std::to_string(std::stod(line.substr(comma + 1)) * 1e6) + '\n')
+                     .c_str());
+    }
+  }
+  c.Edit1->setText(QStringLiteral("30"));
+  ui::FitDialog& dialog = OpenFit();
+  platform.SetOkBoxesNeedAnswers(false);
+  Load(dialog, perCubicMetre);
+  Tick(dialog, {0, 1});
+  Fit(dialog);
+  ASSERT_EQ(platform.Boxes().size(), 1u);
+  EXPECT_NE(Utf8(platform.Boxes()[0].text).find("モデルはこの測定データを説明できません"),
+            std::string::npos)
+      << Utf8(platform.Boxes()[0].text);
+  EXPECT_EQ(Utf8(platform.Boxes()[0].title), "エラー");
+  EXPECT_EQ(Cell(dialog, 0, 2), "");
+  EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
+
+  dialog.close();
+  c.RadioButton2->setChecked(true);  // condition 6: acceptor 1 alone
+  c.Edit2->setText(QStringLiteral("30"));
+  ui::FitDialog& again = OpenFit();
+  Load(again, QString::fromStdString(test_support::TestDataPath("hall_si_donor.csv")));
+  Child<QRadioButton>(again, "FitHoles").setChecked(true);
+  Tick(again, {4, 5});
+  Fit(again);
+  EXPECT_EQ(platform.Boxes().size(), 1u);
+  const std::string summary = Utf8(Child<QLabel>(again, "FitSummary").text());
+  EXPECT_NE(summary.find("\n注意：残差の符号が温度とともに長く続きます"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("標準誤差は散らばりから: √(χ²/自由度) = "), std::string::npos) << summary;
+  EXPECT_TRUE(Child<QPushButton>(again, "ApplyFit").isEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// Whether an honest fit is a good one: the figures that tell a model that misses its data
+// from one that explains it, and the warnings they call for.
+#pragma once
+
+#include <span>
+
+#include "analysis/fit.h"
+
+namespace analysis {
+
+// A weighted fit whose chi^2 per degree of freedom exceeds this misses the data by far more
+// than their uncertainties allow.
+inline constexpr double kLargeChi2PerDof = 10;
+// Fewer sign runs than expected by this many standard deviations: the residuals follow a
+// trend the model does not have, not noise (the Wald-Wolfowitz runs test).
+inline constexpr double kRunsDeviations = 3;
+// The runs test needs this many points to say anything.
+inline constexpr std::size_t kLeastPointsForRuns = 10;
+
+// The figures and warnings of a fit's end. logResiduals: ln(model/measured) of each point,
+// in the order of data.
+FitQuality AssessFit(std::span<const Measurement> data, std::span<const double> logResiduals,
+                     Weighting weighting, double chi2PerDof);
+
+}  // namespace analysis
