@@ -2,19 +2,16 @@
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
-#include <gsl/gsl_matrix.h>
-#include <gsl/gsl_multifit_nlinear.h>
-#include <gsl/gsl_vector.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <memory>
 
 #include "analysis/fit_quality.h"
 #include "analysis/gsl_errors.h"
+#include "analysis/gsl_objects.h"
 #include "analysis/model_solver.h"
 #include "engine/arithmetic.h"
 #include "engine/model_densities.h"
@@ -25,10 +22,8 @@ namespace {
 
 using engine::CalcState;
 using engine::IsConditionType;
-using engine::kSpecies;
 using engine::ModelPoint;
 using engine::SolveAtTemperatures;
-using engine::Species;
 using engine::TakesPart;
 
 // An energy starts the fit no lower than this (meV): its square root is the varied number,
@@ -41,20 +36,6 @@ constexpr double kSingular = 1e-6;
 constexpr double kTolerance = 1e-8;
 // The finest relative uncertainty a point may weigh with.
 constexpr double kFinestRelativeUncertainty = 1e-9;
-
-template <class T, void (*Free)(T*)>
-struct Freer {
-  void operator()(T* p) const { Free(p); }
-};
-using Vector = std::unique_ptr<gsl_vector, Freer<gsl_vector, gsl_vector_free>>;
-using Matrix = std::unique_ptr<gsl_matrix, Freer<gsl_matrix, gsl_matrix_free>>;
-using Workspace = std::unique_ptr<gsl_multifit_nlinear_workspace,
-                                  Freer<gsl_multifit_nlinear_workspace, gsl_multifit_nlinear_free>>;
-
-double CalcState::*FieldOf(FitValue v) {
-  const Species& s = kSpecies.at(v.species);
-  return v.concentration ? s.concentration : s.energy;
-}
 
 // The varied number of a value: ln N (N in m^-3) or sqrt(E) (E in meV).
 double Internal(FitValue v, double value) {
@@ -85,7 +66,7 @@ struct Problem {
   CalcState At(const gsl_vector* x) const {
     CalcState s = prepared;
     for (std::size_t j = 0; j < varied.size(); ++j) {
-      s.*FieldOf(varied[j]) = External(varied[j], gsl_vector_get(x, j));
+      s.*StateField(varied[j]) = External(varied[j], gsl_vector_get(x, j));
     }
     return s;
   }
@@ -137,9 +118,8 @@ std::string ValuesText(std::span<const FitValue> varied, const CalcState& s) {
   std::string text;
   for (std::size_t j = 0; j < varied.size(); ++j) {
     if (j > 0) text += ", ";
-    text += std::string(LabelOf(varied[j])) + " = " +
-            Number(s.*FieldOf(varied[j]) * (varied[j].concentration ? 1e-6 : 1.0)) + " " +
-            (varied[j].concentration ? "cm^-3" : "meV");
+    text += std::string(LabelOf(varied[j])) + " = " + Number(InFieldUnits(s, varied[j])) + " " +
+            UnitOf(varied[j]);
   }
   return text;
 }
@@ -178,7 +158,7 @@ std::string NotNeutralText(std::span<const Measurement> data,
 // The value the Jacobian leaves undetermined: the first column its rank-revealing
 // factorisation drops, else the one with the largest variance.
 FitValue Undetermined(const gsl_matrix* jacobian, std::span<const FitValue> varied) {
-  const Matrix covariance(gsl_matrix_alloc(varied.size(), varied.size()));
+  const auto covariance = Allocated<GslMatrix>(gsl_matrix_alloc(varied.size(), varied.size()));
   gsl_multifit_nlinear_covar(jacobian, 1e-7, covariance.get());
   std::size_t worst = 0;
   for (std::size_t j = 0; j < varied.size(); ++j) {
@@ -248,8 +228,7 @@ void CheckStart(const Problem& problem, const gsl_vector* start) {
     if (!std::isfinite(x) || !(value > 0) || !std::isfinite(value)) {
       Fail(FitError::Kind::BadStart,
            std::string(LabelOf(varied[j])) + " の初期値 " +
-               Number(problem.prepared.*FieldOf(varied[j]) *
-                      (varied[j].concentration ? 1e-6 : 1.0)) +
+               Number(InFieldUnits(problem.prepared, varied[j])) +
                " からはフィットできません。正の有限な値を入れて下さい",
            varied[j]);
     }
@@ -271,22 +250,15 @@ void CheckStart(const Problem& problem, const gsl_vector* start) {
 
 }  // namespace
 
-std::optional<FitValue> FitValueNamed(std::string_view key) {
-  for (std::size_t i = 0; i < kSpecies.size(); ++i) {
-    if (key == kSpecies[i].energyKey) return FitValue{i, false};
-    if (key == kSpecies[i].concentrationKey) return FitValue{i, true};
+void ThrowIfNotUsed(const CalcState& prepared, FitValue value) {
+  if (!IsConditionType(prepared.ConditionType) ||
+      !TakesPart(prepared.ConditionType, value.species)) {
+    Fail(FitError::Kind::NotUsed,
+         std::string(LabelOf(value)) + " は条件" +
+             std::to_string(engine::ConditionNumber(prepared.ConditionType)) +
+             "では使われていません",
+         value);
   }
-  return std::nullopt;
-}
-
-std::string_view KeyOf(FitValue v) {
-  const Species& s = kSpecies.at(v.species);
-  return v.concentration ? s.concentrationKey : s.energyKey;
-}
-
-const char* LabelOf(FitValue v) {
-  const Species& s = kSpecies.at(v.species);
-  return v.concentration ? s.concentrationLabel : s.energyLabel;
 }
 
 FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> data,
@@ -301,15 +273,7 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
          "測定点が " + std::to_string(n) + " 点では足りません（変える値が " + std::to_string(p) +
              " 個なので " + std::to_string(p + 1) + " 点以上必要です）");
   }
-  for (const FitValue v : varied) {
-    if (!IsConditionType(prepared.ConditionType) || !TakesPart(prepared.ConditionType, v.species)) {
-      Fail(FitError::Kind::NotUsed,
-           std::string(LabelOf(v)) + " は条件" +
-               std::to_string(engine::ConditionNumber(prepared.ConditionType)) +
-               "では使われていません",
-           v);
-    }
-  }
+  for (const FitValue v : varied) ThrowIfNotUsed(prepared, v);
 
   Problem problem{prepared, data, varied, carrier, {}, {}, LogSigmas(data, weighting), nullptr};
   for (const Measurement& m : data) {
@@ -325,12 +289,11 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   fdf.p = p;
   fdf.params = &problem;
   const gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
-  const Workspace workspace(
+  const auto workspace = Allocated<GslFitWorkspace>(
       gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p));
-  const Vector start(gsl_vector_alloc(p));
-  if (!workspace || !start) throw std::bad_alloc();
+  const auto start = Allocated<GslVector>(gsl_vector_alloc(p));
   for (std::size_t j = 0; j < p; ++j) {
-    gsl_vector_set(start.get(), j, Internal(varied[j], prepared.*FieldOf(varied[j])));
+    gsl_vector_set(start.get(), j, Internal(varied[j], prepared.*StateField(varied[j])));
   }
   CheckStart(problem, start.get());
   const auto rethrowFault = [&] {
@@ -346,16 +309,27 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
          *flat);
   }
 
+  // The loop of GSL's own driver (gsl_multifit_nlinear_driver), with a progress report and
+  // a cancel after each iteration. No progress on the first iteration means no step from the
+  // start lowers chi^2: more iterations will not find one. Later, it means a good step was
+  // taken before and the trust region has been reset, so the iterations go on.
   bool converged = false;
   std::size_t iterations = 0;
   while (!converged && iterations < options.maxIterations) {
     const int status = gsl_multifit_nlinear_iterate(workspace.get());
     rethrowFault();
     ++iterations;
-    if (status != GSL_SUCCESS && status != GSL_ENOPROG) break;
     int info = 0;
     converged = gsl_multifit_nlinear_test(kTolerance, kTolerance, 0.0, &info, workspace.get()) ==
                 GSL_SUCCESS;
+    if (status == GSL_ENOPROG && iterations == 1 && !converged) {
+      Fail(FitError::Kind::NotConverged,
+           "初期値から χ² を下げる一歩が見つかりません。初期値を確かめて下さい");
+    }
+    if (status != GSL_SUCCESS && status != GSL_ENOPROG) {
+      Fail(FitError::Kind::NotConverged,
+           std::string("フィットの反復が止まりました: ") + gsl_strerror(status));
+    }
     if (options.progress && !options.progress(iterations)) {
       Fail(FitError::Kind::Cancelled, "フィットを中止しました");
     }
@@ -400,8 +374,7 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   result.iterations = iterations;
   for (std::size_t i = 0; i < n; ++i) result.residuals.push_back(gsl_vector_get(f, i));
 
-  const Matrix covariance(gsl_matrix_alloc(p, p));
-  if (!covariance) throw std::bad_alloc();
+  const auto covariance = Allocated<GslMatrix>(gsl_matrix_alloc(p, p));
   gsl_multifit_nlinear_covar(jacobian, 0.0, covariance.get());
   // With equal weights the scatter of the points stands for their uncertainties.
   result.errorsScaled = weighting == Weighting::Equal;

@@ -12,23 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/fit_value.h"
 #include "engine/calc_state.h"
 
 namespace analysis {
-
-// One of the eight species values: a species of kSpecies, its ionisation energy (meV) or its
-// concentration (cm^-3 in the fields, m^-3 in a prepared state).
-struct FitValue {
-  std::size_t species;
-  bool concentration;
-  friend bool operator==(const FitValue&, const FitValue&) = default;
-};
-
-// "ed1", "nd1", ... as the command line names them; nothing for another name.
-std::optional<FitValue> FitValueNamed(std::string_view key);
-std::string_view KeyOf(FitValue value);
-// "ΔED1", "ND1", ... as the window names them.
-const char* LabelOf(FitValue value);
 
 enum class Carrier { Electrons, Holes };
 
@@ -45,8 +32,11 @@ enum class Weighting {
   Uncertainties,  // each point by its own uncertainty, which every point must have
 };
 
+// The iterations a fit may take before it is said not to converge.
+inline constexpr std::size_t kMaxFitIterations = 200;
+
 struct FitOptions {
-  std::size_t maxIterations = 200;
+  std::size_t maxIterations = kMaxFitIterations;
   // Called after each iteration; returning false stops the fit (FitError::Kind::Cancelled).
   std::function<bool(std::size_t iteration)> progress;
 };
@@ -92,6 +82,7 @@ class FitError : public std::runtime_error {
                     // point: it cannot explain the data
     ModelFault,     // the model's arithmetic faulted at a point (an ArithmeticError's words,
                     // then the point and the values)
+    NoPeak,         // the peak spectrum of the data has no peak to start from
     Cancelled,
   };
   FitError(Kind kind, const std::string& message, std::optional<FitValue> value = {})
@@ -103,6 +94,10 @@ class FitError : public std::runtime_error {
   Kind kind_;
   std::optional<FitValue> value_;
 };
+
+// Throws FitError NotUsed, "NA1 は条件1では使われていません", when the state's condition
+// type leaves the value's species out.
+void ThrowIfNotUsed(const engine::CalcState& prepared, FitValue value);
 
 // Varies the given values of a state a run has prepared (constants, the species of its
 // condition type, concentrations in m^-3), from the values it holds, until the model's

@@ -42,6 +42,4 @@ std::string ErrorScalingText(const FitResult& fit) {
              : "標準誤差は測定の不確かさから（換算なし）";
 }
 
-const char* UnitOf(FitValue value) { return value.concentration ? "cm^-3" : "meV"; }
-
 }  // namespace analysis

@@ -17,7 +17,5 @@ std::string Chi2Text(double chi2PerDof);
 std::string PercentText(double share);
 // How the standard errors were made, as the window says it.
 std::string ErrorScalingText(const FitResult& fit);
-// "meV" or "cm^-3".
-const char* UnitOf(FitValue value);
 
 }  // namespace analysis

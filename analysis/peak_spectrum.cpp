@@ -89,4 +89,17 @@ std::optional<PeakEstimate> EstimateFromPeakSpectrum(const engine::CalcState& pr
   return std::nullopt;
 }
 
+PeakStart PeakSpectrumStart(const engine::CalcState& prepared, std::span<const Measurement> data,
+                            Carrier carrier) {
+  const std::size_t species = carrier == Carrier::Electrons ? engine::Donor1 : engine::Acceptor1;
+  const FitValue energy{species, false};
+  const FitValue concentration{species, true};
+  ThrowIfNotUsed(prepared, concentration);
+  const std::optional<PeakEstimate> peak = EstimateFromPeakSpectrum(prepared, data, carrier);
+  if (!peak) {
+    throw FitError(FitError::Kind::NoPeak, "ピークスペクトルに測定範囲内のピークがありません");
+  }
+  return {energy, concentration, *peak};
+}
+
 }  // namespace analysis

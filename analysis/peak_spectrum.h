@@ -33,4 +33,17 @@ std::optional<PeakEstimate> EstimateFromPeakSpectrum(const engine::CalcState& pr
                                                      std::span<const Measurement> data,
                                                      Carrier carrier);
 
+// A fit's start from the peak: the first donor's values (for hole densities the first
+// acceptor's), in the fields' units.
+struct PeakStart {
+  FitValue energy;
+  FitValue concentration;
+  PeakEstimate estimate;
+};
+
+// Throws FitError: NotUsed when the condition type leaves that species out, NoPeak when no
+// reference energy gives a peak inside the measured range.
+PeakStart PeakSpectrumStart(const engine::CalcState& prepared, std::span<const Measurement> data,
+                            Carrier carrier);
+
 }  // namespace analysis

@@ -54,7 +54,7 @@ std::string Joined(std::span<const std::string> words, std::string_view separato
   return text;
 }
 
-void PrintUsage(std::FILE* out) {
+std::string UsageText() {
   const std::vector<std::string> materials = engine::MaterialOptionWords();
   const std::string usage =
       "usage: carrier-sweep [--material " + Joined(materials, "|", "|") +
@@ -118,7 +118,7 @@ void PrintUsage(std::FILE* out) {
       "would have no finite standard error). A fit with a result may still warn, on\n"
       "standard error, that its chi^2 per degree of freedom is far above 1 or that its\n"
       "residuals run in long runs of one sign.\n";
-  std::fputs(usage.c_str(), out);
+  return usage;
 }
 
 enum class Format { Rows, Csv };
@@ -131,6 +131,7 @@ class StandardOutput {
     Write(line);
     Write("\n");
   }
+  void Text(std::string_view text) { Write(text); }
   void Flush() {
     errno = 0;
     if (error_ == 0 && std::fflush(stdout) != 0) Failed();
@@ -466,24 +467,13 @@ int Report(StandardOutput& out, const std::exception& e, int status);
 void StartFromPeakSpectrum(engine::CalcState& prepared,
                            std::span<const analysis::Measurement> measured,
                            analysis::Carrier carrier) {
-  const std::size_t species =
-      carrier == analysis::Carrier::Electrons ? engine::Donor1 : engine::Acceptor1;
-  const engine::Species& s = engine::kSpecies[species];
-  if (!engine::TakesPart(prepared.ConditionType, species)) {
-    throw Rejected(std::string(s.concentrationLabel) + " は条件" +
-                   std::to_string(engine::ConditionNumber(prepared.ConditionType)) +
-                   "では使われていません");
-  }
-  const std::optional<analysis::PeakEstimate> peak =
-      analysis::EstimateFromPeakSpectrum(prepared, measured, carrier);
-  if (!peak) {
-    throw Rejected("ピークスペクトルに測定範囲内のピークがありません");
-  }
-  prepared.*s.energy = peak->energyMeV;
-  prepared.*s.concentration = peak->concentration * 1e6;
+  const analysis::PeakStart start = analysis::PeakSpectrumStart(prepared, measured, carrier);
+  const analysis::PeakEstimate& peak = start.estimate;
+  analysis::SetInFieldUnits(prepared, start.energy, peak.energyMeV);
+  analysis::SetInFieldUnits(prepared, start.concentration, peak.concentration);
   std::fprintf(stderr, "peak spectrum: Eref %g meV, peak at %.1f K: %s %.4g meV, %s %.4g cm^-3\n",
-               peak->erefMeV, peak->peakTemperature, std::string(s.energyKey).c_str(),
-               peak->energyMeV, std::string(s.concentrationKey).c_str(), peak->concentration);
+               peak.erefMeV, peak.peakTemperature, std::string(KeyOf(start.energy)).c_str(),
+               peak.energyMeV, std::string(KeyOf(start.concentration)).c_str(), peak.concentration);
 }
 
 // What the exit status says of a fit that gave no result: the input refused, the model's
@@ -495,6 +485,7 @@ int ExitStatusOf(analysis::FitError::Kind kind) {
     case Kind::NotUsed:
     case Kind::BadWeights:
     case Kind::BadStart:
+    case Kind::NoPeak:
       return kExitRejected;
     case Kind::ModelFault:
       return kExitArithmetic;
@@ -533,12 +524,7 @@ int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out
       // The fields as the fit leaves them, then the run the window's Run would make of them,
       // written as that run's -o file; standard output keeps the CSV alone.
       Options fitted = options;
-      for (std::size_t j = 0; j < options.varied->size(); ++j) {
-        const analysis::FitValue v = (*options.varied)[j];
-        const engine::Species& s = engine::kSpecies[v.species];
-        fitted.texts.impurities.*(v.concentration ? s.concentrationText : s.energyText) =
-            engine::FormatGeneral(fit.values[j]);
-      }
+      analysis::WriteFittedValues(fitted.texts.impurities, *options.varied, fit.values);
       engine::CalcState run = initial;
       StdoutSink quiet(Format::Rows, nullptr, true);
       const engine::ImpurityTexts fields = RunFromFields(run, fitted, quiet);
@@ -587,12 +573,12 @@ int main(int argc, char** argv) {
   engine::CalcState state;
   Options options;
   if (!ParseOptions(argc, argv, options, state)) {
-    PrintUsage(stderr);
+    std::fputs(UsageText().c_str(), stderr);
     return 1;
   }
   StandardOutput out;
   if (options.help) {
-    PrintUsage(stdout);
+    out.Text(UsageText());
     return CloseStandardOutput(out, 0);
   }
   if (options.fitData) {

@@ -4,33 +4,26 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "analysis/fit_text.h"
-#include "engine/number_text.h"
 #include "engine/run_inputs.h"
 #include "files/measured_data.h"
 #include "ui/charts.h"
 #include "ui/comparison.h"
+#include "ui/fit_charts.h"
 #include "ui/impurity_fields.h"
 #include "ui/model_menu.h"
 
 namespace ui {
 namespace {
-
-enum Column { kValue, kStart, kFitted, kError, kUnit, kColumns };
 
 constexpr int kCurvePoints = 200;
 
@@ -40,27 +33,6 @@ QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QString::fromLatin1(name));
   return button;
-}
-
-QCustomPlot* NewChart(const char* name, const QString& xLabel, const QString& yLabel,
-                      QWidget* parent) {
-  auto* chart = new QCustomPlot(parent);
-  chart->setObjectName(QString::fromLatin1(name));
-  chart->setMinimumSize(420, 200);
-  chart->xAxis->setLabel(xLabel);
-  chart->yAxis->setLabel(yLabel);
-  chart->xAxis2->setVisible(true);
-  chart->yAxis2->setVisible(true);
-  chart->xAxis2->setTicks(false);
-  chart->yAxis2->setTicks(false);
-  return chart;
-}
-
-QCPGraph* NewPoints(QCustomPlot& chart, const QColor& colour) {
-  QCPGraph* graph = chart.addGraph();
-  graph->setLineStyle(QCPGraph::lsNone);
-  graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, colour, Qt::white, 6));
-  return graph;
 }
 
 // Temperatures from the lowest to the highest measured one, evenly in 1000/T.
@@ -106,30 +78,7 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
   top->addWidget(electrons_);
   top->addWidget(holes_);
 
-  values_ = new QTableWidget(static_cast<int>(kValueCount), kColumns, this);
-  values_->setObjectName(QStringLiteral("FitValues"));
-  values_->setHorizontalHeaderLabels({QStringLiteral("変える値"), QStringLiteral("初期値"),
-                                      QStringLiteral("フィット値"), QStringLiteral("標準誤差"),
-                                      QStringLiteral("単位")});
-  values_->verticalHeader()->setVisible(false);
-  values_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  values_->setSelectionMode(QAbstractItemView::NoSelection);
-  for (std::size_t row = 0; row < kValueCount; ++row) {
-    const analysis::FitValue v = ValueAt(row);
-    auto* name = new QTableWidgetItem(QString::fromUtf8(analysis::LabelOf(v)));
-    name->setCheckState(Qt::Unchecked);
-    values_->setItem(static_cast<int>(row), kValue, name);
-    for (int column = kStart; column < kColumns; ++column) {
-      values_->setItem(static_cast<int>(row), column, new QTableWidgetItem);
-    }
-    values_->item(static_cast<int>(row), kUnit)->setText(QString::fromLatin1(analysis::UnitOf(v)));
-  }
-  values_->setWordWrap(false);
-  values_->setColumnWidth(kValue, 80);
-  values_->setColumnWidth(kStart, 90);
-  values_->setColumnWidth(kFitted, 110);
-  values_->setColumnWidth(kError, 80);
-  values_->horizontalHeader()->setStretchLastSection(true);
+  values_ = new FitValuesTable(this);
 
   peak_ = NewButton("PeakStart", QStringLiteral("ピークスペクトルから初期値(&P)"), this);
   start_ = NewButton("StartFit", QStringLiteral("フィット開始(&F)"), this);
@@ -142,7 +91,7 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
 
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("FitProgress"));
-  progress_->setRange(0, static_cast<int>(FitJob::kMaxIterations));
+  progress_->setRange(0, static_cast<int>(analysis::kMaxFitIterations));
   progress_->setFormat(QStringLiteral("反復 %v"));
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("FitStatus"));
@@ -164,34 +113,11 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
   left->addWidget(new QLabel(QStringLiteral("相関行列"), this));
   left->addWidget(correlations_, 2);
 
-  densityChart_ = NewChart("FitDensityChart", QStringLiteral("1000/T (1/K)"),
-                           QStringLiteral("キャリア密度 (cm^-3)"), this);
-  densityChart_->yAxis->setScaleType(QCPAxis::stLogarithmic);
-  densityChart_->yAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
-  densityChart_->yAxis->setNumberFormat(QStringLiteral("eb"));
-  densityChart_->yAxis->setNumberPrecision(0);
-  densityChart_->legend->setVisible(true);
-  densityChart_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
-  residualChart_ =
-      NewChart("FitResidualChart", QStringLiteral("T (K)"), QStringLiteral("残差"), this);
-  spectrumChart_ = NewChart("PeakSpectrumChart", QStringLiteral("T (K)"),
-                            QStringLiteral("H(T, Eref) (cm^-6 eV^-5/2)"), this);
-  spectrumChart_->legend->setVisible(true);
-  spectrumChart_->yAxis->setScaleType(QCPAxis::stLogarithmic);
-  spectrumChart_->yAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
-  spectrumChart_->yAxis->setNumberFormat(QStringLiteral("eb"));
-  spectrumChart_->yAxis->setNumberPrecision(0);
-  chartTabs_ = new QTabWidget(this);
-  chartTabs_->setObjectName(QStringLiteral("FitCharts"));
-  chartTabs_->addTab(densityChart_, QStringLiteral("密度"));
-  chartTabs_->addTab(spectrumChart_, QStringLiteral("ピークスペクトル"));
-  auto* charts = new QVBoxLayout;
-  charts->addWidget(chartTabs_, 3);
-  charts->addWidget(residualChart_, 2);
+  charts_ = new FitCharts(this);
 
   auto* middle = new QHBoxLayout;
   middle->addLayout(left, 1);
-  middle->addLayout(charts, 1);
+  middle->addWidget(charts_, 1);
 
   apply_ = NewButton("ApplyFit", QStringLiteral("適用(&A)"), this);
   apply_->setToolTip(QStringLiteral("フィット値を設定1の入力欄に書き込みます（実行で結果に反映）"));
@@ -235,8 +161,6 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
 
 FitDialog::~FitDialog() = default;
 
-analysis::FitValue FitDialog::ValueAt(std::size_t row) { return {row / 2, row % 2 == 1}; }
-
 bool FitDialog::event(QEvent* event) {
   // Back from the main window: its fields or condition may have changed.
   if (event->type() == QEvent::WindowActivate && !job_.Running()) {
@@ -258,27 +182,8 @@ void FitDialog::closeEvent(QCloseEvent* event) {
 }
 
 void FitDialog::RefreshValues() {
-  const engine::ConditionTypeValue type = engine::RunConditionType(state_);
-  const engine::ImpurityTexts texts = ReadImpurityFields(fields_.impurities);
-  for (std::size_t row = 0; row < kValueCount; ++row) {
-    const analysis::FitValue v = ValueAt(row);
-    const engine::Species& s = engine::kSpecies[v.species];
-    const bool used = engine::IsConditionType(type) && engine::TakesPart(type, v.species);
-    QTableWidgetItem* name = values_->item(static_cast<int>(row), kValue);
-    name->setFlags(used ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags);
-    if (!used) {
-      name->setCheckState(Qt::Unchecked);
-    }
-    QTableWidgetItem* start = values_->item(static_cast<int>(row), kStart);
-    if (peakStart_[row]) {
-      start->setText(QString::number(*peakStart_[row], 'g', 4));
-      start->setToolTip(QStringLiteral("ピークスペクトルから"));
-    } else {
-      start->setText(used ? Text(texts.*(v.concentration ? s.concentrationText : s.energyText))
-                          : QString());
-      start->setToolTip({});
-    }
-  }
+  values_->Refresh(engine::RunConditionType(state_), ReadImpurityFields(fields_.impurities),
+                   peakStart_);
 }
 
 std::optional<engine::CalcState> FitDialog::PreparedRun() {
@@ -295,16 +200,6 @@ std::optional<engine::CalcState> FitDialog::PreparedRun() {
 
 analysis::Carrier FitDialog::Carrier() const {
   return holes_->isChecked() ? analysis::Carrier::Holes : analysis::Carrier::Electrons;
-}
-
-std::vector<analysis::FitValue> FitDialog::Varied() const {
-  std::vector<analysis::FitValue> varied;
-  for (std::size_t row = 0; row < kValueCount; ++row) {
-    if (values_->item(static_cast<int>(row), kValue)->checkState() == Qt::Checked) {
-      varied.push_back(ValueAt(row));
-    }
-  }
-  return varied;
 }
 
 void FitDialog::Tell(const QString& text) {
@@ -346,62 +241,19 @@ void FitDialog::LoadData() {
 }
 
 void FitDialog::ShowPoints() {
-  densityChart_->clearGraphs();
-  residualChart_->clearGraphs();
-  residualChart_->clearItems();
-  const bool holes = Carrier() == analysis::Carrier::Holes;
-  const QColor colour(kResultSeries[holes ? 1 : 0].colour);
+  charts_->Show(data_, Carrier(), weighting_, fit_);
   // A fit that ends after the window closed leaves the main window's charts alone.
   if (data_.empty() || !isVisible()) {
     comparison_.ShowMeasured(std::nullopt);
+    return;
   }
-  if (!data_.empty()) {
-    auto points = QSharedPointer<QCPGraphDataContainer>::create();
-    QCPGraph* graph = NewPoints(*densityChart_, colour);
-    graph->setName(QStringLiteral("測定"));
-    for (const analysis::Measurement& m : data_) {
-      points->add({1000 / m.temperature, m.density * 1e6});
-      graph->addData(1000 / m.temperature, m.density);
-    }
-    if (isVisible()) {
-      comparison_.ShowMeasured(MeasuredPoints{dataName_, colour, points});
-    }
+  const bool holes = Carrier() == analysis::Carrier::Holes;
+  auto points = QSharedPointer<QCPGraphDataContainer>::create();
+  for (const analysis::Measurement& m : data_) {
+    points->add({1000 / m.temperature, m.density * 1e6});
   }
-  if (fit_.result) {
-    QCPGraph* curve = densityChart_->addGraph();
-    curve->setName(QStringLiteral("フィット"));
-    curve->setPen(QPen(colour.darker(150), 1.5));
-    for (std::size_t i = 0; i < fit_.curve.size(); ++i) {
-      curve->addData(1000 / fit_.curveTemperatures[i],
-                     (holes ? fit_.curve[i].pt : fit_.curve[i].nt) * 1e-6);
-    }
-    QCPGraph* residuals = NewPoints(*residualChart_, colour);
-    for (std::size_t i = 0; i < data_.size() && i < fit_.result->residuals.size(); ++i) {
-      residuals->addData(data_[i].temperature, fit_.result->residuals[i]);
-    }
-    QCPItemStraightLine* zero = new QCPItemStraightLine(residualChart_);
-    zero->point1->setCoords(0, 0);
-    zero->point2->setCoords(1, 0);
-    zero->setPen(QPen(Qt::gray, 1, Qt::DashLine));
-  }
-  const bool weighted = weighting_ == analysis::Weighting::Uncertainties;
-  residualChart_->yAxis->setLabel(weighted ? QStringLiteral("残差 (ln 計算 − ln 測定)/σ")
-                                           : QStringLiteral("残差 ln(計算/測定)"));
-  densityChart_->rescaleAxes();
-  residualChart_->rescaleAxes();
-  // Points at the ends stay whole inside the frame.
-  for (QCustomPlot* chart : {densityChart_, residualChart_}) {
-    const QCPRange keys = chart->xAxis->range();
-    chart->xAxis->setRange(keys.lower - keys.size() * 0.03, keys.upper + keys.size() * 0.03);
-  }
-  const QCPRange densities = densityChart_->yAxis->range();
-  densityChart_->yAxis->setRange(densities.lower / 1.5, densities.upper * 1.5);
-  const QCPRange r = residualChart_->yAxis->range();
-  const double span = std::max({std::fabs(r.lower), std::fabs(r.upper), 1e-3});
-  residualChart_->yAxis->setRange(-1.1 * span, 1.1 * span);
-  densityChart_->legend->setVisible(densityChart_->graphCount() > 0);
-  densityChart_->replot();
-  residualChart_->replot();
+  comparison_.ShowMeasured(
+      MeasuredPoints{dataName_, QColor(kResultSeries[holes ? 1 : 0].colour), points});
 }
 
 void FitDialog::StartingValuesFromPeakSpectrum() {
@@ -413,49 +265,23 @@ void FitDialog::StartingValuesFromPeakSpectrum() {
   if (!run) {
     return;
   }
-  const analysis::Carrier carrier = Carrier();
-  const std::size_t species =
-      carrier == analysis::Carrier::Electrons ? engine::Donor1 : engine::Acceptor1;
-  if (!engine::TakesPart(run->ConditionType, species)) {
-    Tell(QString::fromUtf8(engine::kSpecies[species].concentrationLabel) +
-         QStringLiteral(" はこの条件では使われていません"));
-    return;
-  }
-  const std::optional<analysis::PeakEstimate> peak =
-      analysis::EstimateFromPeakSpectrum(*run, data_, carrier);
-  if (!peak) {
-    Tell(QStringLiteral("ピークスペクトルに測定範囲内のピークがありません"));
+  analysis::PeakStart start;
+  try {
+    start = analysis::PeakSpectrumStart(*run, data_, Carrier());
+  } catch (const analysis::FitError& e) {
+    Tell(QString::fromUtf8(e.what()));
     return;
   }
   peakStart_ = {};
-  peakStart_[2 * species] = peak->energyMeV;
-  peakStart_[2 * species + 1] = peak->concentration;
-  values_->item(static_cast<int>(2 * species), kValue)->setCheckState(Qt::Checked);
-  values_->item(static_cast<int>(2 * species + 1), kValue)->setCheckState(Qt::Checked);
+  peakStart_[analysis::RowOf(start.energy)] = start.estimate.energyMeV;
+  peakStart_[analysis::RowOf(start.concentration)] = start.estimate.concentration;
+  values_->Tick(start.energy);
+  values_->Tick(start.concentration);
   RefreshValues();
   status_->setText(QStringLiteral("ピークスペクトル: Eref %1 meV のピーク %2 K から")
-                       .arg(peak->erefMeV)
-                       .arg(peak->peakTemperature, 0, 'f', 1));
-  DrawSpectrum(*run, *peak);
-}
-
-void FitDialog::DrawSpectrum(const engine::CalcState& run, const analysis::PeakEstimate& peak) {
-  spectrumChart_->clearGraphs();
-  spectrumChart_->clearItems();
-  const std::vector<double> h = analysis::PeakSpectrum(run, data_, peak.erefMeV);
-  QCPGraph* graph = NewPoints(*spectrumChart_, QColor(0, 0, 160));
-  graph->setLineStyle(QCPGraph::lsLine);
-  graph->setName(QStringLiteral("Eref = %1 meV").arg(peak.erefMeV));
-  for (std::size_t i = 0; i < data_.size(); ++i) {
-    graph->addData(data_[i].temperature, h[i]);
-  }
-  auto* at = new QCPItemStraightLine(spectrumChart_);
-  at->point1->setCoords(peak.peakTemperature, 0);
-  at->point2->setCoords(peak.peakTemperature, 1);
-  at->setPen(QPen(Qt::gray, 1, Qt::DashLine));
-  spectrumChart_->rescaleAxes();
-  spectrumChart_->replot();
-  chartTabs_->setCurrentWidget(spectrumChart_);
+                       .arg(start.estimate.erefMeV)
+                       .arg(start.estimate.peakTemperature, 0, 'f', 1));
+  charts_->ShowSpectrum(*run, data_, start.estimate);
 }
 
 void FitDialog::StartFit() {
@@ -467,7 +293,7 @@ void FitDialog::StartFit() {
     return;
   }
   RefreshValues();
-  const std::vector<analysis::FitValue> varied = Varied();
+  const std::vector<analysis::FitValue> varied = values_->Ticked();
   if (varied.empty()) {
     Tell(QStringLiteral("変える値を一つ以上選んで下さい"));
     return;
@@ -476,13 +302,10 @@ void FitDialog::StartFit() {
   if (!run) {
     return;
   }
-  for (std::size_t row = 0; row < kValueCount; ++row) {
-    // A value that stays keeps the field's, as the fit promises.
-    const analysis::FitValue v = ValueAt(row);
-    if (peakStart_[row] && std::ranges::find(varied, v) != varied.end()) {
-      const engine::Species& s = engine::kSpecies[v.species];
-      (*run).*(v.concentration ? s.concentration : s.energy) =
-          *peakStart_[row] * (v.concentration ? 1e6 : 1.0);
+  // A value that stays keeps the field's, as the fit promises.
+  for (const analysis::FitValue v : varied) {
+    if (const std::optional<double> start = peakStart_[analysis::RowOf(v)]) {
+      analysis::SetInFieldUnits(*run, v, *start);
     }
   }
   FitRequest request{*run, data_, Carrier(), weighting_, varied, CurveTemperatures(data_)};
@@ -497,13 +320,8 @@ void FitDialog::CancelFit() { job_.Cancel(); }
 void FitDialog::ShowOutcome(const FitOutcome& outcome) {
   fit_ = outcome;
   SetRunning(false);
-  for (std::size_t row = 0; row < kValueCount; ++row) {
-    values_->item(static_cast<int>(row), kFitted)->setText({});
-    values_->item(static_cast<int>(row), kError)->setText({});
-  }
-  correlations_->clear();
-  correlations_->setRowCount(0);
-  correlations_->setColumnCount(0);
+  values_->ShowResult(fit_.varied, fit_.result ? &*fit_.result : nullptr);
+  ShowCorrelations();
   summary_->clear();
   if (!fit_.result) {
     if (!outcome.error.isEmpty()) {
@@ -517,29 +335,6 @@ void FitDialog::ShowOutcome(const FitOutcome& outcome) {
     return;
   }
   const analysis::FitResult& fit = *fit_.result;
-  QStringList labels;
-  for (std::size_t j = 0; j < fit_.varied.size(); ++j) {
-    const analysis::FitValue v = fit_.varied[j];
-    const int row = static_cast<int>(2 * v.species + (v.concentration ? 1 : 0));
-    values_->item(row, kFitted)
-        ->setText(Text(analysis::FittedValueText(fit.values[j], fit.errors[j])));
-    values_->item(row, kError)->setText(Text(analysis::ErrorText(fit.errors[j])));
-    labels << QString::fromUtf8(analysis::LabelOf(v));
-  }
-  const int p = static_cast<int>(fit_.varied.size());
-  correlations_->setRowCount(p);
-  correlations_->setColumnCount(p);
-  correlations_->setHorizontalHeaderLabels(labels);
-  correlations_->setVerticalHeaderLabels(labels);
-  for (int i = 0; i < p; ++i) {
-    for (int j = 0; j < p; ++j) {
-      const double c = fit.correlations[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-      auto* item = new QTableWidgetItem(QString::number(c, 'f', 3));
-      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      correlations_->setItem(i, j, item);
-    }
-  }
-  correlations_->resizeColumnsToContents();
   QString summary = QStringLiteral("χ²/自由度 %1　反復 %2 回")
                         .arg(Text(analysis::Chi2Text(fit.chi2PerDof)))
                         .arg(fit.iterations);
@@ -559,8 +354,34 @@ void FitDialog::ShowOutcome(const FitOutcome& outcome) {
       fit.quality.warnings.empty()
           ? QStringLiteral("収束しました。「適用」でフィット値を入力欄に書き込みます")
           : QStringLiteral("収束しましたが、モデルが測定に合っていません（下の注意）"));
-  chartTabs_->setCurrentWidget(densityChart_);
+  charts_->ShowDensities();
   ShowPoints();
+}
+
+void FitDialog::ShowCorrelations() {
+  correlations_->clear();
+  const int p = fit_.result ? static_cast<int>(fit_.varied.size()) : 0;
+  correlations_->setRowCount(p);
+  correlations_->setColumnCount(p);
+  if (p == 0) {
+    return;
+  }
+  QStringList labels;
+  for (const analysis::FitValue v : fit_.varied) {
+    labels << QString::fromUtf8(analysis::LabelOf(v));
+  }
+  correlations_->setHorizontalHeaderLabels(labels);
+  correlations_->setVerticalHeaderLabels(labels);
+  for (int i = 0; i < p; ++i) {
+    for (int j = 0; j < p; ++j) {
+      const double c =
+          fit_.result->correlations[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      auto* item = new QTableWidgetItem(QString::number(c, 'f', 3));
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      correlations_->setItem(i, j, item);
+    }
+  }
+  correlations_->resizeColumnsToContents();
 }
 
 void FitDialog::Apply() {
@@ -568,12 +389,7 @@ void FitDialog::Apply() {
     return;
   }
   engine::ImpurityTexts texts = ReadImpurityFields(fields_.impurities);
-  for (std::size_t j = 0; j < fit_.varied.size(); ++j) {
-    const analysis::FitValue v = fit_.varied[j];
-    const engine::Species& s = engine::kSpecies[v.species];
-    texts.*(v.concentration ? s.concentrationText : s.energyText) =
-        engine::FormatGeneral(fit_.result->values[j]);
-  }
+  analysis::WriteFittedValues(texts, fit_.varied, fit_.result->values);
   WriteImpurityFields(fields_.impurities, texts);
   peakStart_ = {};
   RefreshValues();

@@ -18,19 +18,20 @@
 #include "platform/platform.h"
 #include "ui/control_roles.h"
 #include "ui/fit_job.h"
+#include "ui/fit_values_table.h"
 #include "ui/guard.h"
 
-class QCustomPlot;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTabWidget;
 class QTableWidget;
 
 namespace ui {
 
 class Comparison;
+class FitCharts;
+class FitValuesTable;
 
 struct FitContext {
   RunWidgets fields;               // read as the Run command reads them; 適用 writes them
@@ -43,9 +44,6 @@ class FitDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  // The eight values in the order of the command line's list: ΔED1, ND1, ΔED2, ... NA2.
-  static constexpr std::size_t kValueCount = 2 * engine::kSpecies.size();
-
   FitDialog(const FitContext& context, QWidget* window);
   ~FitDialog() override;
 
@@ -64,15 +62,13 @@ class FitDialog final : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  static analysis::FitValue ValueAt(std::size_t row);
   // Which values the condition type lets vary, and their starting values, from the fields.
   void RefreshValues();
   std::optional<engine::CalcState> PreparedRun();
   analysis::Carrier Carrier() const;
-  std::vector<analysis::FitValue> Varied() const;
   void ShowPoints();
   void ShowOutcome(const FitOutcome& outcome);
-  void DrawSpectrum(const engine::CalcState& run, const analysis::PeakEstimate& peak);
+  void ShowCorrelations();
   void SetRunning(bool running);
   void Tell(const QString& text);
 
@@ -91,7 +87,7 @@ class FitDialog final : public QDialog {
   std::vector<analysis::Measurement> data_;
   analysis::Weighting weighting_ = analysis::Weighting::Equal;  // the data's uncertainties
   // Starting values from the peak spectrum, in field units, in place of the fields'.
-  std::array<std::optional<double>, kValueCount> peakStart_;
+  StartOverrides peakStart_;
   FitOutcome fit_;  // the last fit's, empty after a load or a change of carrier
   FitJob job_;
 
@@ -99,7 +95,7 @@ class FitDialog final : public QDialog {
   QLabel* dataLabel_;
   QRadioButton* electrons_;
   QRadioButton* holes_;
-  QTableWidget* values_;
+  FitValuesTable* values_;
   QPushButton* peak_;
   QPushButton* start_;
   QPushButton* cancel_;
@@ -108,10 +104,7 @@ class FitDialog final : public QDialog {
   QLabel* status_;
   QLabel* summary_;
   QTableWidget* correlations_;
-  QTabWidget* chartTabs_;
-  QCustomPlot* densityChart_;
-  QCustomPlot* spectrumChart_;
-  QCustomPlot* residualChart_;
+  FitCharts* charts_;
 };
 
 }  // namespace ui

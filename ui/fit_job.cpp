@@ -14,7 +14,6 @@ FitOutcome Compute(const FitRequest& request, const std::atomic<bool>& cancelled
   outcome.curveTemperatures = request.curveTemperatures;
   try {
     analysis::FitOptions options;
-    options.maxIterations = FitJob::kMaxIterations;
     options.progress = [&](std::size_t iteration) {
       progress(static_cast<int>(iteration));
       return !cancelled.load();

@@ -38,8 +38,6 @@ class FitJob final : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr std::size_t kMaxIterations = 200;
-
   explicit FitJob(QObject* parent = nullptr);
   // Cancels a running fit and waits for its thread.
   ~FitJob() override;

@@ -1,0 +1,52 @@
+// The eight values a fit can vary, each an energy or a concentration of one species, and
+// every way the rest of the program names, reads and writes one: the one home of the
+// arithmetic from a value to its field, its text, its table row and its units.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/calc_state.h"
+#include "engine/species.h"
+
+namespace analysis {
+
+// One of the eight species values: a species of kSpecies, its ionisation energy (meV) or its
+// concentration (cm^-3 in the fields, m^-3 in a prepared state).
+struct FitValue {
+  std::size_t species;
+  bool concentration;
+  friend bool operator==(const FitValue&, const FitValue&) = default;
+};
+
+// ΔED1, ND1, ΔED2, ... NA2: the order of the command line's list and of the window's table.
+inline constexpr std::size_t kFitValueCount = 2 * engine::kSpecies.size();
+constexpr std::size_t RowOf(FitValue value) {
+  return 2 * value.species + (value.concentration ? 1 : 0);
+}
+constexpr FitValue FitValueAt(std::size_t row) { return {row / 2, row % 2 == 1}; }
+
+// "ed1", "nd1", ... as the command line names them; nothing for another name.
+std::optional<FitValue> FitValueNamed(std::string_view key);
+std::string_view KeyOf(FitValue value);
+// "ΔED1", "ND1", ... as the window names them.
+const char* LabelOf(FitValue value);
+// "meV" or "cm^-3": the units of the fields, the reports and the fit's results.
+const char* UnitOf(FitValue value);
+
+// The value's field of the record and of the input texts.
+double engine::CalcState::*StateField(FitValue value);
+std::string engine::ImpurityTexts::*TextField(FitValue value);
+
+// The value of a prepared state (concentrations in m^-3) in the fields' units, and back.
+double InFieldUnits(const engine::CalcState& prepared, FitValue value);
+void SetInFieldUnits(engine::CalcState& prepared, FitValue value, double fieldValue);
+
+// The input texts with the fitted values written in, as the Run command reads them.
+void WriteFittedValues(engine::ImpurityTexts& texts, std::span<const FitValue> varied,
+                       std::span<const double> values);
+
+}  // namespace analysis

@@ -1,0 +1,38 @@
+// The fit window's charts: measured and fitted densities against 1000/T, the peak spectrum
+// the start came from, and the residuals against T.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "analysis/fit.h"
+#include "analysis/peak_spectrum.h"
+#include "engine/calc_state.h"
+#include "ui/fit_job.h"
+
+class QCustomPlot;
+class QTabWidget;
+
+namespace ui {
+
+class FitCharts final : public QWidget {
+ public:
+  explicit FitCharts(QWidget* parent);
+
+  // The measured points; with a result, the fitted curve and the residuals too.
+  void Show(const std::vector<analysis::Measurement>& points, analysis::Carrier carrier,
+            analysis::Weighting weighting, const FitOutcome& fit);
+  // H(T, Eref) of the data at the estimate's reference energy, and where it peaks; brought to
+  // the front.
+  void ShowSpectrum(const engine::CalcState& run, const std::vector<analysis::Measurement>& points,
+                    const analysis::PeakEstimate& peak);
+  void ShowDensities();
+
+ private:
+  QTabWidget* tabs_;
+  QCustomPlot* density_;
+  QCustomPlot* spectrum_;
+  QCustomPlot* residuals_;
+};
+
+}  // namespace ui

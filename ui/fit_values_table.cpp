@@ -1,0 +1,97 @@
+#include "ui/fit_values_table.h"
+
+#include <QHeaderView>
+
+#include "analysis/fit_text.h"
+
+namespace ui {
+namespace {
+
+enum Column { kValue, kStart, kFitted, kError, kUnit, kColumns };
+
+int Row(analysis::FitValue value) { return static_cast<int>(analysis::RowOf(value)); }
+
+}  // namespace
+
+FitValuesTable::FitValuesTable(QWidget* parent)
+    : QTableWidget(static_cast<int>(analysis::kFitValueCount), kColumns, parent) {
+  setObjectName(QStringLiteral("FitValues"));
+  setHorizontalHeaderLabels({QStringLiteral("変える値"), QStringLiteral("初期値"),
+                             QStringLiteral("フィット値"), QStringLiteral("標準誤差"),
+                             QStringLiteral("単位")});
+  verticalHeader()->setVisible(false);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  for (std::size_t row = 0; row < analysis::kFitValueCount; ++row) {
+    const analysis::FitValue v = analysis::FitValueAt(row);
+    auto* name = new QTableWidgetItem(QString::fromUtf8(analysis::LabelOf(v)));
+    name->setCheckState(Qt::Unchecked);
+    setItem(Row(v), kValue, name);
+    for (int column = kStart; column < kColumns; ++column) {
+      setItem(Row(v), column, new QTableWidgetItem);
+    }
+    item(Row(v), kUnit)->setText(QString::fromLatin1(analysis::UnitOf(v)));
+  }
+  setWordWrap(false);
+  setColumnWidth(kValue, 80);
+  setColumnWidth(kStart, 90);
+  setColumnWidth(kFitted, 110);
+  setColumnWidth(kError, 80);
+  horizontalHeader()->setStretchLastSection(true);
+}
+
+void FitValuesTable::Refresh(engine::ConditionTypeValue type, const engine::ImpurityTexts& fields,
+                             const StartOverrides& overrides) {
+  for (std::size_t row = 0; row < analysis::kFitValueCount; ++row) {
+    const analysis::FitValue v = analysis::FitValueAt(row);
+    const bool used = engine::IsConditionType(type) && engine::TakesPart(type, v.species);
+    QTableWidgetItem* name = item(Row(v), kValue);
+    name->setFlags(used ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags);
+    if (!used) {
+      name->setCheckState(Qt::Unchecked);
+    }
+    QTableWidgetItem* start = item(Row(v), kStart);
+    if (overrides[row]) {
+      start->setText(QString::number(*overrides[row], 'g', 4));
+      start->setToolTip(QStringLiteral("ピークスペクトルから"));
+    } else {
+      start->setText(used ? QString::fromStdString(fields.*analysis::TextField(v)) : QString());
+      start->setToolTip({});
+    }
+  }
+}
+
+std::vector<analysis::FitValue> FitValuesTable::Ticked() const {
+  std::vector<analysis::FitValue> ticked;
+  for (std::size_t row = 0; row < analysis::kFitValueCount; ++row) {
+    const analysis::FitValue v = analysis::FitValueAt(row);
+    if (item(Row(v), kValue)->checkState() == Qt::Checked) {
+      ticked.push_back(v);
+    }
+  }
+  return ticked;
+}
+
+void FitValuesTable::Tick(analysis::FitValue value) {
+  item(Row(value), kValue)->setCheckState(Qt::Checked);
+}
+
+void FitValuesTable::ShowResult(const std::vector<analysis::FitValue>& varied,
+                                const analysis::FitResult* result) {
+  for (int row = 0; row < rowCount(); ++row) {
+    item(row, kFitted)->setText({});
+    item(row, kError)->setText({});
+  }
+  if (result == nullptr) {
+    return;
+  }
+  for (std::size_t j = 0; j < varied.size(); ++j) {
+    const int row = Row(varied[j]);
+    item(row, kFitted)
+        ->setText(QString::fromStdString(
+            analysis::FittedValueText(result->values[j], result->errors[j])));
+    item(row, kError)->setText(QString::fromStdString(analysis::ErrorText(result->errors[j])));
+  }
+}
+
+}  // namespace ui

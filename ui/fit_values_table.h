@@ -1,0 +1,33 @@
+// The fit window's table of the eight values: which may vary under the condition type, which
+// are ticked, where each starts, and what the fit made of them.
+#pragma once
+
+#include <QTableWidget>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "analysis/fit.h"
+#include "engine/calc_state.h"
+#include "engine/species.h"
+
+namespace ui {
+
+// Starting values in the fields' units that replace the fields' own (from the peak spectrum).
+using StartOverrides = std::array<std::optional<double>, analysis::kFitValueCount>;
+
+class FitValuesTable final : public QTableWidget {
+ public:
+  explicit FitValuesTable(QWidget* parent);
+
+  // The values the condition type leaves out cannot be ticked; the start column shows the
+  // fields' texts, or the overrides.
+  void Refresh(engine::ConditionTypeValue type, const engine::ImpurityTexts& fields,
+               const StartOverrides& overrides);
+  std::vector<analysis::FitValue> Ticked() const;
+  void Tick(analysis::FitValue value);
+  // The fitted values and their errors in the rows of the varied values; none clears them.
+  void ShowResult(const std::vector<analysis::FitValue>& varied, const analysis::FitResult* result);
+};
+
+}  // namespace ui
