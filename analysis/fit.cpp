@@ -61,7 +61,8 @@ struct Problem {
   std::vector<double> temperatures;
   std::vector<double> logDensities;
   std::vector<double> sigmas;  // of ln(density)
-  std::exception_ptr fault;    // thrown by the model inside the minimiser
+  const engine::ITemperatureSolver* solver;
+  std::exception_ptr fault;  // thrown by the model inside the minimiser
 
   CalcState At(const gsl_vector* x) const {
     CalcState s = prepared;
@@ -127,12 +128,12 @@ std::string ValuesText(std::span<const FitValue> varied, const CalcState& s) {
 ModelDensities Problem::Model(const CalcState& s) const {
   std::vector<ModelPoint> points;
   try {
-    points = SolveAtTemperatures(s, temperatures, SolverFor(s.Model));
+    points = SolveAtTemperatures(s, temperatures, solver);
   } catch (const engine::ArithmeticError& e) {
     std::size_t i = 0;
     try {
       for (; i < temperatures.size(); ++i) {
-        SolveAtTemperatures(s, std::span(temperatures).subspan(i, 1), SolverFor(s.Model));
+        SolveAtTemperatures(s, std::span(temperatures).subspan(i, 1), solver);
       }
     } catch (const engine::ArithmeticError&) {
     }
@@ -275,7 +276,15 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   }
   for (const FitValue v : varied) ThrowIfNotUsed(prepared, v);
 
-  Problem problem{prepared, data, varied, carrier, {}, {}, LogSigmas(data, weighting), nullptr};
+  Problem problem{prepared,
+                  data,
+                  varied,
+                  carrier,
+                  {},
+                  {},
+                  LogSigmas(data, weighting),
+                  options.solver != nullptr ? options.solver : SolverFor(prepared.Model),
+                  nullptr};
   for (const Measurement& m : data) {
     problem.temperatures.push_back(m.temperature);
     problem.logDensities.push_back(std::log(m.density));

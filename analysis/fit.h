@@ -14,6 +14,7 @@
 
 #include "analysis/fit_value.h"
 #include "engine/calc_state.h"
+#include "engine/sweep.h"
 
 namespace analysis {
 
@@ -39,6 +40,8 @@ struct FitOptions {
   std::size_t maxIterations = kMaxFitIterations;
   // Called after each iteration; returning false stops the fit (FitError::Kind::Cancelled).
   std::function<bool(std::size_t iteration)> progress;
+  // The solve at each temperature in place of the one of the record's model (SolverFor).
+  const engine::ITemperatureSolver* solver = nullptr;
 };
 
 // What an honest fit may still say against itself: the model misses the data.

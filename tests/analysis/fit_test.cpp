@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/model_solver.h"
 #include "analysis/peak_spectrum.h"
+#include "engine/arithmetic.h"
 #include "engine/materials.h"
 #include "engine/model_densities.h"
 #include "engine/presets.h"
@@ -354,11 +356,64 @@ TEST(Fit, RefusesWhatItCannotAnswerInWords) {
   }
   const std::vector<FitValue> one{kND1};
   try {
+    analysis::FitOptions cancelled;
+    cancelled.progress = [](std::size_t) { return false; };
     analysis::FitImpurities(twoDonors, data, Carrier::Electrons, one, analysis::Weighting::Equal,
-                            {.maxIterations = 200, .progress = [](std::size_t) { return false; }});
+                            cancelled);
     ADD_FAILURE() << "not cancelled";
   } catch (const FitError& e) {
     EXPECT_EQ(e.kind(), FitError::Kind::Cancelled);
+  }
+}
+
+// The model's solve with Fermi-Dirac statistics, faulting at one temperature once the donor
+// lies deeper than 40 meV: a fault at a trial step on the way from 30 meV to 45.
+class FaultingSolver final : public engine::ITemperatureSolver {
+ public:
+  explicit FaultingSolver(double temperature) : temperature_(temperature) {}
+  void Solve(engine::CalcState& state) const override {
+    if (state.Temp == temperature_ && state.DeltaED1 > 40) {
+      throw engine::ArithmeticError(engine::ArithmeticFault::Overflow);
+    }
+    analysis::ModelSolver().Solve(state);
+  }
+
+ private:
+  double temperature_;
+};
+
+// The minimiser's own failures: the iterations run out, the model faults at a trial step.
+TEST(Fit, FailuresInsideTheMinimiser) {
+  const std::vector<Measurement> data = HallData("hall_si_donor.csv");
+  engine::CalcState start =
+      Prepared(engine::MaterialValue::Silicon, 1, {{kED1, "30"}, {kND1, "1e16"}});
+  const std::vector<FitValue> varied{kED1, kND1};
+  analysis::FitOptions oneIteration;
+  oneIteration.maxIterations = 1;
+  try {
+    analysis::FitImpurities(start, data, Carrier::Electrons, varied, analysis::Weighting::Equal,
+                            oneIteration);
+    ADD_FAILURE() << "converged in one iteration";
+  } catch (const FitError& e) {
+    EXPECT_EQ(e.kind(), FitError::Kind::NotConverged);
+    EXPECT_STREQ(e.what(), "1 回の反復でフィットが収束しませんでした");
+  }
+
+  start.Model = {engine::Statistics::FermiDirac, false};
+  const FaultingSolver solver(data[3].temperature);
+  analysis::FitOptions faulting;
+  faulting.solver = &solver;
+  try {
+    analysis::FitImpurities(start, data, Carrier::Electrons, varied, analysis::Weighting::Equal,
+                            faulting);
+    ADD_FAILURE() << "no fault";
+  } catch (const FitError& e) {
+    EXPECT_EQ(e.kind(), FitError::Kind::ModelFault);
+    const std::string words = e.what();
+    EXPECT_EQ(words.find(engine::ArithmeticError(engine::ArithmeticFault::Overflow).what()), 0u)
+        << words;
+    EXPECT_NE(words.find("（測定点 T = 47.586 K、ΔED1 = "), std::string::npos)
+        << words;
   }
 }
 

@@ -146,20 +146,70 @@ TEST_F(FitWindowTest, PeakSpectrumStartsDonorOneAndTheFitTakesTheChosenModel) {
       << Utf8(Child<QLabel>(dialog, "FitSummary").text());
 }
 
-// Closing the window cancels a running fit quietly; its thread is waited for, not left behind.
-TEST_F(FitWindowTest, ClosingDuringAFitCancelsItQuietly) {
+// Enough points that a fit of them takes many times longer than the window needs to ask for a
+// cancel: a cancel that does nothing lets the fit finish with a result.
+QString ManyPoints(const QTemporaryDir& dir) {
+  const QString name = dir.filePath(QStringLiteral("many.csv"));
+  QFile file(name);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  for (int i = 0; i < 3000; ++i) {
+    const double t = 30 + 170.0 * i / 2999;
+    file.write(QByteArray::number(t, 'f', 4) + ',' +
+               QByteArray::number(2e15 * std::exp(-260 / t), 'g', 7) + '\n');
+  }
+  return name;
+}
+
+// 中止 and closing the window both cancel a running fit: no result, no message box, and its
+// thread is waited for, not left behind.
+TEST_F(FitWindowTest, CancelAndCloseStopARunningFitQuietly) {
+  QTemporaryDir dir;
   ui::FitDialog& dialog = OpenFit();
-  Load(dialog, QString::fromStdString(test_support::TestDataPath("hall_si_donor.csv")));
+  Load(dialog, ManyPoints(dir));
   Tick(dialog, {0, 1});
   Child<QPushButton>(dialog, "StartFit").click();
   EXPECT_TRUE(dialog.Job().Running());
   EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
+  Child<QPushButton>(dialog, "CancelFit").click();
+  dialog.Job().Wait();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Utf8(Child<QLabel>(dialog, "FitStatus").text()), "フィットを中止しました");
+  EXPECT_EQ(Cell(dialog, 0, 2), "");
+  EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
+
+  Child<QPushButton>(dialog, "StartFit").click();
   dialog.close();
   dialog.Job().Wait();
   QCoreApplication::processEvents();
+  EXPECT_EQ(Cell(dialog, 0, 2), "");
   EXPECT_TRUE(platform.Boxes().empty());
   EXPECT_EQ(Measured(*c.Chart1), nullptr);
   EXPECT_EQ(Utf8(c.Edit1->text()), "39");
+}
+
+// Back from the main window the table shows the fields and the condition as they are now; a
+// change of carrier clears the fit of the other one.
+TEST_F(FitWindowTest, FollowsTheFieldsAndTheCarrier) {
+  ui::FitDialog& dialog = OpenFit();
+  Load(dialog, QString::fromStdString(test_support::TestDataPath("hall_si_donor.csv")));
+  Tick(dialog, {0, 1});
+  Fit(dialog);
+  ASSERT_NE(Cell(dialog, 0, 2), "");
+
+  c.RadioButton3->setChecked(true);  // condition 2: donor 1 and acceptor 1
+  c.Edit1->setText(QStringLiteral("41.5"));
+  c.Edit2->setText(QStringLiteral("44"));
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&dialog, &activate);
+  EXPECT_EQ(Cell(dialog, 0, 1), "41.5");
+  EXPECT_EQ(Cell(dialog, 4, 1), "44");
+  QTableWidget& values = Child<QTableWidget>(dialog, "FitValues");
+  EXPECT_TRUE(values.item(4, 0)->flags().testFlag(Qt::ItemIsEnabled));
+
+  Child<QRadioButton>(dialog, "FitHoles").setChecked(true);
+  EXPECT_EQ(Cell(dialog, 0, 2), "");
+  EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
+  EXPECT_EQ(Measured(*c.Chart1)->pen().color(), QColor(0, 128, 0));  // drawn as holes
 }
 
 TEST_F(FitWindowTest, SaysWhyInWordsAndLeavesTheFields) {
