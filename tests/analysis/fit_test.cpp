@@ -412,8 +412,7 @@ TEST(Fit, FailuresInsideTheMinimiser) {
     const std::string words = e.what();
     EXPECT_EQ(words.find(engine::ArithmeticError(engine::ArithmeticFault::Overflow).what()), 0u)
         << words;
-    EXPECT_NE(words.find("（測定点 T = 47.586 K、ΔED1 = "), std::string::npos)
-        << words;
+    EXPECT_NE(words.find("（測定点 T = 47.586 K、ΔED1 = "), std::string::npos) << words;
   }
 }
 
