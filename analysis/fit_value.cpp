@@ -1,5 +1,7 @@
 #include "analysis/fit_value.h"
 
+#include "analysis/fit.h"
+#include "analysis/fit_text.h"
 #include "engine/number_text.h"
 
 namespace analysis {
@@ -49,9 +51,11 @@ void SetInFieldUnits(engine::CalcState& prepared, FitValue value, double fieldVa
 }
 
 void WriteFittedValues(engine::ImpurityTexts& texts, std::span<const FitValue> varied,
-                       std::span<const double> values) {
+                       const FitResult& fit, FittedDigits digits) {
   for (std::size_t j = 0; j < varied.size(); ++j) {
-    texts.*TextField(varied[j]) = engine::FormatGeneral(values[j]);
+    texts.*TextField(varied[j]) = digits == FittedDigits::Every
+                                      ? engine::FormatGeneral(fit.values[j])
+                                      : FittedValueText(fit.values[j], fit.errors[j]);
   }
 }
 

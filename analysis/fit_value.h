@@ -45,8 +45,15 @@ std::string engine::ImpurityTexts::*TextField(FitValue value);
 double InFieldUnits(const engine::CalcState& prepared, FitValue value);
 void SetInFieldUnits(engine::CalcState& prepared, FitValue value, double fieldValue);
 
+struct FitResult;
+
+enum class FittedDigits {
+  Every,          // every digit of the double: a run of exactly the fitted values
+  ErrorSupports,  // to the second significant digit of the standard error, as a field shows it
+};
+
 // The input texts with the fitted values written in, as the Run command reads them.
 void WriteFittedValues(engine::ImpurityTexts& texts, std::span<const FitValue> varied,
-                       std::span<const double> values);
+                       const FitResult& fit, FittedDigits digits);
 
 }  // namespace analysis

@@ -26,6 +26,7 @@ std::vector<Measurement> ByTemperature(std::span<const Measurement> data) {
 struct Peak {
   double temperature;
   double height;
+  bool atEdge;
 };
 
 // The interior maximum of H over the sorted points, refined by a parabola through ln H against
@@ -38,14 +39,17 @@ std::optional<Peak> InteriorPeak(const std::vector<Measurement>& sorted,
   const double t0 = sorted[i - 1].temperature, t1 = sorted[i].temperature,
                t2 = sorted[i + 1].temperature;
   const double y0 = std::log(h[i - 1]), y1 = std::log(h[i]), y2 = std::log(h[i + 1]);
+  // Highest beside an end point: one point on that side, which the spectrum may still rise
+  // beyond outside the data.
+  const bool atEdge = i == 1 || i + 2 == h.size();
   // The parabola's vertex by divided differences.
   const double d01 = (y1 - y0) / (t1 - t0), d12 = (y2 - y1) / (t2 - t1);
   const double curvature = (d12 - d01) / (t2 - t0);
-  if (!(curvature < 0)) return Peak{t1, h[i]};
+  if (!(curvature < 0)) return Peak{t1, h[i], atEdge};
   const double vertex = (t0 + t1) / 2 - d01 / (2 * curvature);
   const double at = y1 + d01 * (vertex - t1) + curvature * (vertex - t0) * (vertex - t1);
-  if (!(vertex > t0 && vertex < t2) || !std::isfinite(at)) return Peak{t1, h[i]};
-  return Peak{vertex, std::exp(at)};
+  if (!(vertex > t0 && vertex < t2) || !std::isfinite(at)) return Peak{t1, h[i], atEdge};
+  return Peak{vertex, std::exp(at), atEdge};
 }
 
 // kT in eV with the model's constants.
@@ -70,23 +74,29 @@ std::optional<PeakEstimate> EstimateFromPeakSpectrum(const engine::CalcState& pr
                                                      std::span<const Measurement> data,
                                                      Carrier carrier) {
   const std::vector<Measurement> sorted = ByTemperature(data);
-  // From the highest reference energy down: the first peak inside the range lies deepest in
-  // the freeze-out, where the peak's reading holds best; lower ones peak where the densities
-  // saturate.
-  for (double eref = kErefLastMeV; eref >= 0; eref -= kErefStepMeV) {
-    const std::optional<Peak> peak = InteriorPeak(sorted, PeakSpectrum(prepared, sorted, eref));
-    if (!peak) continue;
-    const double kT = ThermalEv(prepared, peak->temperature);
+  const auto estimate = [&](double eref, const Peak& peak) {
+    const double kT = ThermalEv(prepared, peak.temperature);
     engine::CalcState at = prepared;
-    at.Temp = peak->temperature;
+    at.Temp = peak.temperature;
     const double states = (carrier == Carrier::Electrons ? engine::ConductionDensityOfStates(at)
                                                          : engine::ValenceDensityOfStates(at)) *
                           1e-6;
     const double factor = states / (std::pow(kT, 1.5) * Degeneracy(carrier));
-    return PeakEstimate{eref, peak->temperature, eref + kT * 1e3,
-                        peak->height * std::numbers::e * kT / factor};
+    return PeakEstimate{eref, peak.temperature, eref + kT * 1e3,
+                        peak.height * std::numbers::e * kT / factor, peak.atEdge};
+  };
+  // From the highest reference energy down: the first peak inside the range lies deepest in
+  // the freeze-out, where the peak's reading holds best; lower ones peak where the densities
+  // saturate. A peak beside an end of the data is kept only in case no later one lies well
+  // inside.
+  std::optional<PeakEstimate> besideAnEnd;
+  for (double eref = kErefLastMeV; eref >= 0; eref -= kErefStepMeV) {
+    const std::optional<Peak> peak = InteriorPeak(sorted, PeakSpectrum(prepared, sorted, eref));
+    if (!peak) continue;
+    if (!peak->atEdge) return estimate(eref, *peak);
+    if (!besideAnEnd) besideAnEnd = estimate(eref, *peak);
   }
-  return std::nullopt;
+  return besideAnEnd;
 }
 
 PeakStart PeakSpectrumStart(const engine::CalcState& prepared, std::span<const Measurement> data,

@@ -24,6 +24,9 @@ struct PeakEstimate {
   double peakTemperature;  // K
   double energyMeV;        // ΔE of the first donor (acceptor)
   double concentration;    // cm^-3
+  // The highest point lies next to the lowest or highest measured temperature: the spectrum
+  // may peak outside the data, so the estimate is a bound, not a reading of a peak.
+  bool atEdge = false;
 };
 
 // The estimate from the highest reference energy whose spectrum peaks inside the measured

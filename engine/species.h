@@ -25,6 +25,7 @@ struct ImpurityTexts {
   std::string na1;
   std::string ea2;
   std::string na2;
+  friend bool operator==(const ImpurityTexts&, const ImpurityTexts&) = default;
 };
 
 enum class DopantKind { Donor, Acceptor };

@@ -471,9 +471,11 @@ void StartFromPeakSpectrum(engine::CalcState& prepared,
   const analysis::PeakEstimate& peak = start.estimate;
   analysis::SetInFieldUnits(prepared, start.energy, peak.energyMeV);
   analysis::SetInFieldUnits(prepared, start.concentration, peak.concentration);
-  std::fprintf(stderr, "peak spectrum: Eref %g meV, peak at %.1f K: %s %.4g meV, %s %.4g cm^-3\n",
-               peak.erefMeV, peak.peakTemperature, std::string(KeyOf(start.energy)).c_str(),
-               peak.energyMeV, std::string(KeyOf(start.concentration)).c_str(), peak.concentration);
+  std::fprintf(
+      stderr, "peak spectrum: Eref %g meV, peak at %.1f K: %s %.4g meV, %s %.4g cm^-3%s\n",
+      peak.erefMeV, peak.peakTemperature, std::string(KeyOf(start.energy)).c_str(), peak.energyMeV,
+      std::string(KeyOf(start.concentration)).c_str(), peak.concentration,
+      peak.atEdge ? " (beside the edge of the data: a bound, not a peak; a start only)" : "");
 }
 
 // What the exit status says of a fit that gave no result: the input refused, the model's
@@ -524,7 +526,8 @@ int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out
       // The fields as the fit leaves them, then the run the window's Run would make of them,
       // written as that run's -o file; standard output keeps the CSV alone.
       Options fitted = options;
-      analysis::WriteFittedValues(fitted.texts.impurities, *options.varied, fit.values);
+      analysis::WriteFittedValues(fitted.texts.impurities, *options.varied, fit,
+                                  analysis::FittedDigits::Every);
       engine::CalcState run = initial;
       StdoutSink quiet(Format::Rows, nullptr, true);
       const engine::ImpurityTexts fields = RunFromFields(run, fitted, quiet);

@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,12 +95,15 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
   progress_->setObjectName(QStringLiteral("FitProgress"));
   progress_->setRange(0, static_cast<int>(analysis::kMaxFitIterations));
   progress_->setFormat(QStringLiteral("反復 %v"));
+  // Fixed heights: the buttons above stay where they are whatever the texts say.
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("FitStatus"));
   status_->setWordWrap(true);
-  summary_ = new QLabel(this);
+  status_->setFixedHeight(2 * status_->fontMetrics().lineSpacing() + 4);
+  summary_ = new QPlainTextEdit(this);
   summary_->setObjectName(QStringLiteral("FitSummary"));
-  summary_->setWordWrap(true);
+  summary_->setReadOnly(true);
+  summary_->setFixedHeight(6 * summary_->fontMetrics().lineSpacing() + 10);
   correlations_ = new QTableWidget(this);
   correlations_->setObjectName(QStringLiteral("FitCorrelations"));
   correlations_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -140,13 +145,18 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
   connect(cancel_, &QPushButton::clicked, this, [this] { Guarded([this] { CancelFit(); }); });
   connect(apply_, &QPushButton::clicked, this, [this] { Guarded([this] { Apply(); }); });
   connect(close, &QPushButton::clicked, this, &QDialog::close);
-  // The fit and the peak spectrum were of the other carrier: they no longer apply.
+  // The peak spectrum was of the other carrier; the fit's result clears as stale.
   connect(electrons_, &QRadioButton::toggled, this, [this] {
     Guarded([this] {
       peakStart_ = {};
       RefreshValues();
-      ShowOutcome({});
     });
+  });
+  // A value ticked or unticked: the result was of other values.
+  connect(values_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (item->column() == 0 && !job_.Running()) {
+      Guarded([this] { ClearIfStale(); });
+    }
   });
   connect(&job_, &FitJob::Progress, this, [this](int iteration) {
     progress_->setValue(iteration);
@@ -174,6 +184,15 @@ void FitDialog::showEvent(QShowEvent* event) {
   Guarded([this] { ShowPoints(); });
 }
 
+void FitDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && job_.Running()) {
+    Guarded([this] { CancelFit(); });
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 // The points stay on the main window's charts while the dialog is open.
 void FitDialog::closeEvent(QCloseEvent* event) {
   job_.Cancel();
@@ -181,9 +200,29 @@ void FitDialog::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+FitDialog::Inputs FitDialog::CurrentInputs() const {
+  return {ReadImpurityFields(fields_.impurities),
+          engine::RunConditionType(state_),
+          state_.Material,
+          state_.Model,
+          Carrier(),
+          values_->Ticked(),
+          peakStart_};
+}
+
 void FitDialog::RefreshValues() {
   values_->Refresh(engine::RunConditionType(state_), ReadImpurityFields(fields_.impurities),
                    peakStart_);
+  ClearIfStale();
+}
+
+void FitDialog::ClearIfStale() {
+  if (!fit_.result || CurrentInputs() == fitInputs_) {
+    return;
+  }
+  ShowOutcome({});
+  status_->setText(
+      QStringLiteral("条件・入力値・変える値が変わったので、フィット結果を消しました"));
 }
 
 std::optional<engine::CalcState> FitDialog::PreparedRun() {
@@ -278,9 +317,13 @@ void FitDialog::StartingValuesFromPeakSpectrum() {
   values_->Tick(start.energy);
   values_->Tick(start.concentration);
   RefreshValues();
-  status_->setText(QStringLiteral("ピークスペクトル: Eref %1 meV のピーク %2 K から")
-                       .arg(start.estimate.erefMeV)
-                       .arg(start.estimate.peakTemperature, 0, 'f', 1));
+  status_->setText(
+      (start.estimate.atEdge
+           ? QStringLiteral("ピークスペクトル: Eref %1 meV の最大は測定範囲の端 %2 K にあり、"
+                            "ピークではありません。推定値は目安（限界値）ですが、初期値に使えます")
+           : QStringLiteral("ピークスペクトル: Eref %1 meV のピーク %2 K から"))
+          .arg(start.estimate.erefMeV)
+          .arg(start.estimate.peakTemperature, 0, 'f', 1));
   charts_->ShowSpectrum(*run, data_, start.estimate);
 }
 
@@ -309,17 +352,26 @@ void FitDialog::StartFit() {
     }
   }
   FitRequest request{*run, data_, Carrier(), weighting_, varied, CurveTemperatures(data_)};
+  fitInputs_ = CurrentInputs();
   progress_->setValue(0);
   status_->setText(QStringLiteral("フィット中..."));
   SetRunning(true);
   job_.Start(std::move(request));
 }
 
-void FitDialog::CancelFit() { job_.Cancel(); }
+void FitDialog::CancelFit() {
+  if (job_.Running()) {
+    job_.Cancel();
+    status_->setText(QStringLiteral("フィットを中止しています..."));
+  }
+}
 
 void FitDialog::ShowOutcome(const FitOutcome& outcome) {
   fit_ = outcome;
   SetRunning(false);
+  if (!fit_.result) {
+    progress_->setValue(0);
+  }
   values_->ShowResult(fit_.varied, fit_.result ? &*fit_.result : nullptr);
   ShowCorrelations();
   summary_->clear();
@@ -349,7 +401,7 @@ void FitDialog::ShowOutcome(const FitOutcome& outcome) {
   for (const std::string& warning : fit.quality.warnings) {
     summary += QStringLiteral("\n注意：") + Text(warning);
   }
-  summary_->setText(summary);
+  summary_->setPlainText(summary);
   status_->setText(
       fit.quality.warnings.empty()
           ? QStringLiteral("収束しました。「適用」でフィット値を入力欄に書き込みます")
@@ -385,13 +437,17 @@ void FitDialog::ShowCorrelations() {
 }
 
 void FitDialog::Apply() {
+  ClearIfStale();
   if (!fit_.result) {
     return;
   }
   engine::ImpurityTexts texts = ReadImpurityFields(fields_.impurities);
-  analysis::WriteFittedValues(texts, fit_.varied, fit_.result->values);
+  analysis::WriteFittedValues(texts, fit_.varied, *fit_.result,
+                              analysis::FittedDigits::ErrorSupports);
   WriteImpurityFields(fields_.impurities, texts);
   peakStart_ = {};
+  // The fields now hold the result: it stands for them.
+  fitInputs_ = CurrentInputs();
   RefreshValues();
   status_->setText(QStringLiteral("フィット値を入力欄に書き込みました。実行で結果に反映されます"));
 }

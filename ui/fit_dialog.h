@@ -22,6 +22,7 @@
 #include "ui/guard.h"
 
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -60,10 +61,27 @@ class FitDialog final : public QDialog {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Escape cancels a running fit, as 中止 does, and closes the window only when none runs.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // Which values the condition type lets vary, and their starting values, from the fields.
+  // What a fit is made of, besides the data: a result stands for these alone.
+  struct Inputs {
+    engine::ImpurityTexts fields;
+    engine::ConditionTypeValue type;
+    engine::MaterialValue material;
+    engine::CarrierModel model;
+    analysis::Carrier carrier;
+    std::vector<analysis::FitValue> varied;
+    StartOverrides starts;
+    friend bool operator==(const Inputs&, const Inputs&) = default;
+  };
+  Inputs CurrentInputs() const;
+  // Which values the condition type lets vary, and their starting values, from the fields;
+  // a result of other inputs is cleared.
   void RefreshValues();
+  // Clears the result, saying why, when it no longer stands for the inputs shown.
+  void ClearIfStale();
   std::optional<engine::CalcState> PreparedRun();
   analysis::Carrier Carrier() const;
   void ShowPoints();
@@ -88,7 +106,8 @@ class FitDialog final : public QDialog {
   analysis::Weighting weighting_ = analysis::Weighting::Equal;  // the data's uncertainties
   // Starting values from the peak spectrum, in field units, in place of the fields'.
   StartOverrides peakStart_;
-  FitOutcome fit_;  // the last fit's, empty after a load or a change of carrier
+  FitOutcome fit_;      // the last fit's, empty after a load or a change of carrier
+  Inputs fitInputs_{};  // of fit_, and of the running fit
   FitJob job_;
 
   QPushButton* load_;
@@ -102,7 +121,7 @@ class FitDialog final : public QDialog {
   QPushButton* apply_;
   QProgressBar* progress_;
   QLabel* status_;
-  QLabel* summary_;
+  QPlainTextEdit* summary_;
   QTableWidget* correlations_;
   FitCharts* charts_;
 };

@@ -2,6 +2,7 @@
 
 #include <QMenuBar>
 #include <QPalette>
+#include <QScreen>
 
 #include "ui/chart_explorer.h"
 #include "ui/comparison.h"
@@ -15,6 +16,7 @@
 #include "ui/result_view.h"
 #include "ui/run_command.h"
 #include "ui/window_growth.h"
+#include "ui/window_placement.h"
 #include "ui_tform1.h"
 
 namespace ui {
@@ -195,6 +197,11 @@ void TForm1::FitMeasuredDataClick() {
   if (!fit_) {
     fit_ = std::make_unique<FitDialog>(
         FitContext{RunWidgetsOf(*ui_), state_, *comparison_, platform_}, this);
+    // Beside this window: the points it draws on the charts stay in view.
+    if (const QScreen* shown = screen()) {
+      fit_->setGeometry(BesideWindow(frameGeometry(), fit_->size(), fit_->minimumSizeHint(),
+                                     shown->availableGeometry()));
+    }
   }
   fit_->show();
   fit_->raise();

@@ -446,6 +446,7 @@ TEST(PeakSpectrum, StartsTheFitNearTheFirstDonorOrAcceptor) {
     EXPECT_NEAR(std::log(peak->concentration), std::log(c.trueConcentration), std::log(1.5));
     EXPECT_GT(peak->peakTemperature, data.front().temperature);
     EXPECT_LT(peak->peakTemperature, data.back().temperature);
+    EXPECT_FALSE(peak->atEdge);
 
     const engine::CalcState start =
         Prepared(c.material, c.type,
@@ -457,6 +458,18 @@ TEST(PeakSpectrum, StartsTheFitNearTheFirstDonorOrAcceptor) {
     EXPECT_NEAR(fit.values[0], c.trueEnergy, 3 * fit.errors[0]);
     EXPECT_NEAR(fit.values[1], c.trueConcentration, 3 * fit.errors[1]);
   }
+}
+
+// Four points of the freeze-out: any highest point lies beside an end, where the spectrum may
+// rise on outside the data. Still an estimate, said to be a bound.
+TEST(PeakSpectrum, APeakBesideAnEndOfTheDataIsABound) {
+  const std::vector<Measurement> data = HallData("hall_si_donor.csv");
+  const engine::CalcState state =
+      Prepared(engine::MaterialValue::Silicon, 1, {{kED1, "45"}, {kND1, "2e15"}});
+  const std::optional<analysis::PeakEstimate> peak =
+      analysis::EstimateFromPeakSpectrum(state, std::span(data).first(4), Carrier::Electrons);
+  ASSERT_TRUE(peak.has_value());
+  EXPECT_TRUE(peak->atEdge);
 }
 
 TEST(PeakSpectrum, NothingWithoutAFreezeOut) {

@@ -7,10 +7,13 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -103,7 +106,8 @@ TEST_F(FitWindowTest, LoadsFitsAndAppliesOnlyWhenAskedThenTheRunUsesTheValues) {
   EXPECT_NEAR(energy, 45, 3 * energyError);
   EXPECT_NEAR(density, 2e15, 3 * densityError);
   EXPECT_EQ(Child<QTableWidget>(dialog, "FitCorrelations").rowCount(), 2);
-  EXPECT_NE(Utf8(Child<QLabel>(dialog, "FitSummary").text()).find("χ²/自由度"), std::string::npos);
+  EXPECT_NE(Utf8(Child<QPlainTextEdit>(dialog, "FitSummary").toPlainText()).find("χ²/自由度"),
+            std::string::npos);
   EXPECT_EQ(Child<QCustomPlot>(dialog, "FitResidualChart").graph(0)->data()->size(), 30);
 
   // The fit alone changes no field, pane or run.
@@ -112,9 +116,11 @@ TEST_F(FitWindowTest, LoadsFitsAndAppliesOnlyWhenAskedThenTheRunUsesTheValues) {
   EXPECT_TRUE(c.Memo1->document()->isEmpty());
   EXPECT_EQ(form.ForTests().state.RunCount, 0);
 
+  // The fields take the values as the table shows them: the digits their errors support.
   Child<QPushButton>(dialog, "ApplyFit").click();
-  EXPECT_NEAR(c.Edit1->text().toDouble(), energy, energyError);
-  EXPECT_NEAR(c.ComboBox1->currentText().toDouble(), density, densityError);
+  EXPECT_EQ(Utf8(c.Edit1->text()), Cell(dialog, 0, 2));
+  EXPECT_EQ(Utf8(c.ComboBox1->currentText()), Cell(dialog, 1, 2));
+  EXPECT_LE(c.Edit1->text().size(), 8) << Utf8(c.Edit1->text());
   c.Button1->click();
   EXPECT_EQ(form.ForTests().state.DeltaED1, c.Edit1->text().toDouble());
   EXPECT_EQ(form.Results().Shown(ui::SeriesValue::ElectronDensity).size(), 6901);
@@ -141,9 +147,10 @@ TEST_F(FitWindowTest, PeakSpectrumStartsDonorOneAndTheFitTakesTheChosenModel) {
 
   Fit(dialog);
   EXPECT_NEAR(std::stod(Cell(dialog, 0, 2)), 45, 3 * std::stod(Cell(dialog, 0, 3)));
-  EXPECT_NE(Utf8(Child<QLabel>(dialog, "FitSummary").text()).find("フェルミ・ディラック統計"),
+  EXPECT_NE(Utf8(Child<QPlainTextEdit>(dialog, "FitSummary").toPlainText())
+                .find("フェルミ・ディラック統計"),
             std::string::npos)
-      << Utf8(Child<QLabel>(dialog, "FitSummary").text());
+      << Utf8(Child<QPlainTextEdit>(dialog, "FitSummary").toPlainText());
 }
 
 // Enough points that a fit of them takes many times longer than the window needs to ask for a
@@ -160,7 +167,7 @@ QString ManyPoints(const QTemporaryDir& dir) {
   return name;
 }
 
-// 中止 and closing the window both cancel a running fit: no result, no message box, and its
+// 中止, Escape and closing the window cancel a running fit: no result, no message box, and its
 // thread is waited for, not left behind.
 TEST_F(FitWindowTest, CancelAndCloseStopARunningFitQuietly) {
   QTemporaryDir dir;
@@ -177,6 +184,15 @@ TEST_F(FitWindowTest, CancelAndCloseStopARunningFitQuietly) {
   EXPECT_EQ(Cell(dialog, 0, 2), "");
   EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
 
+  // Escape during a fit cancels it, as 中止 does, and leaves the window open.
+  Child<QPushButton>(dialog, "StartFit").click();
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  dialog.Job().Wait();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(Utf8(Child<QLabel>(dialog, "FitStatus").text()), "フィットを中止しました");
+  EXPECT_EQ(Cell(dialog, 0, 2), "");
+
   Child<QPushButton>(dialog, "StartFit").click();
   dialog.close();
   dialog.Job().Wait();
@@ -187,28 +203,41 @@ TEST_F(FitWindowTest, CancelAndCloseStopARunningFitQuietly) {
   EXPECT_EQ(Utf8(c.Edit1->text()), "39");
 }
 
-// Back from the main window the table shows the fields and the condition as they are now; a
-// change of carrier clears the fit of the other one.
-TEST_F(FitWindowTest, FollowsTheFieldsAndTheCarrier) {
+// A result stands for the inputs it was fitted from: a change of the ticked values, of the
+// fields or condition (seen on the way back from the main window) or of the carrier clears
+// it, with 適用 and the iteration count; the table shows the fields as they are now.
+TEST_F(FitWindowTest, AResultClearsWhenItsInputsChange) {
   ui::FitDialog& dialog = OpenFit();
   Load(dialog, QString::fromStdString(test_support::TestDataPath("hall_si_donor.csv")));
+  QTableWidget& values = Child<QTableWidget>(dialog, "FitValues");
+  const auto cleared = [&](const char* change) {
+    SCOPED_TRACE(change);
+    EXPECT_EQ(Cell(dialog, 0, 2), "");
+    EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
+    EXPECT_EQ(Child<QProgressBar>(dialog, "FitProgress").value(), 0);
+  };
   Tick(dialog, {0, 1});
   Fit(dialog);
   ASSERT_NE(Cell(dialog, 0, 2), "");
+  values.item(1, 0)->setCheckState(Qt::Unchecked);
+  cleared("a value no longer ticked");
 
+  Fit(dialog);
+  ASSERT_NE(Cell(dialog, 0, 2), "");
   c.RadioButton3->setChecked(true);  // condition 2: donor 1 and acceptor 1
   c.Edit1->setText(QStringLiteral("41.5"));
   c.Edit2->setText(QStringLiteral("44"));
   QEvent activate(QEvent::WindowActivate);
   QCoreApplication::sendEvent(&dialog, &activate);
+  cleared("the fields and the condition");
   EXPECT_EQ(Cell(dialog, 0, 1), "41.5");
   EXPECT_EQ(Cell(dialog, 4, 1), "44");
-  QTableWidget& values = Child<QTableWidget>(dialog, "FitValues");
   EXPECT_TRUE(values.item(4, 0)->flags().testFlag(Qt::ItemIsEnabled));
 
+  Fit(dialog);
+  ASSERT_NE(Cell(dialog, 0, 2), "");
   Child<QRadioButton>(dialog, "FitHoles").setChecked(true);
-  EXPECT_EQ(Cell(dialog, 0, 2), "");
-  EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
+  cleared("the carrier");
   EXPECT_EQ(Measured(*c.Chart1)->pen().color(), QColor(0, 128, 0));  // drawn as holes
 }
 
@@ -286,7 +315,7 @@ TEST_F(FitWindowTest, RefusesWhatTheModelCannotExplainAndWarnsOfAMisfit) {
   Tick(again, {4, 5});
   Fit(again);
   EXPECT_EQ(platform.Boxes().size(), 1u);
-  const std::string summary = Utf8(Child<QLabel>(again, "FitSummary").text());
+  const std::string summary = Utf8(Child<QPlainTextEdit>(again, "FitSummary").toPlainText());
   EXPECT_NE(summary.find("\n注意：残差の符号が温度とともに長く続きます"), std::string::npos)
       << summary;
   EXPECT_NE(summary.find("標準誤差は散らばりから: √(χ²/自由度) = "), std::string::npos) << summary;
