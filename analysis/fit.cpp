@@ -348,7 +348,8 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   const gsl_matrix* jacobian = gsl_multifit_nlinear_jac(workspace.get());
   // Densities pinned at a band edge stand still whatever the values: the minimiser then
   // "converges" on a flat model.
-  if (const ModelDensities end = problem.Model(problem.At(x)); !end.notNeutral.empty()) {
+  const ModelDensities end = problem.Model(problem.At(x));
+  if (!end.notNeutral.empty()) {
     Fail(FitError::Kind::ModelFailed, "フィットの終点（" + ValuesText(varied, problem.At(x)) +
                                           "）で " + NotNeutralText(data, end.notNeutral) +
                                           "の計算が電荷中性に達しません。モデルはこの測定データを"
@@ -382,6 +383,7 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   result.chi2PerDof = chi2 / static_cast<double>(n - p);
   result.iterations = iterations;
   for (std::size_t i = 0; i < n; ++i) result.residuals.push_back(gsl_vector_get(f, i));
+  result.fittedDensities = end.densities;
 
   const auto covariance = Allocated<GslMatrix>(gsl_matrix_alloc(p, p));
   gsl_multifit_nlinear_covar(jacobian, 0.0, covariance.get());

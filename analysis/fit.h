@@ -68,6 +68,7 @@ struct FitResult {
   std::size_t iterations = 0;
   // Each point's ln(model) - ln(measured), divided by its relative uncertainty when weighted.
   std::vector<double> residuals;
+  std::vector<double> fittedDensities;  // the model's at each point with the fitted values, cm^-3
   FitQuality quality;
   engine::CalcState fitted;  // the prepared state with the fitted values
 };

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/fit_report.h"
 #include "analysis/model_solver.h"
 #include "analysis/peak_spectrum.h"
 #include "engine/arithmetic.h"
@@ -414,6 +416,54 @@ TEST(Fit, FailuresInsideTheMinimiser) {
         << words;
     EXPECT_NE(words.find("（測定点 T = 47.586 K、ΔED1 = "), std::string::npos) << words;
   }
+}
+
+// The report reads back: its values are the fit's to the last digit, and each point's
+// residual is what its own measured and fitted columns give.
+TEST(FitReport, KeepsEveryDigitAndThePointsWithTheirResiduals) {
+  const std::vector<Measurement> data = HallData("hall_si_donor.csv");
+  const std::vector<FitValue> varied{kED1, kND1};
+  const analysis::FitResult fit = analysis::FitImpurities(
+      Prepared(engine::MaterialValue::Silicon, 1, {{kED1, "30"}, {kND1, "1e16"}}), data,
+      Carrier::Electrons, varied, analysis::Weighting::Equal);
+  const std::string csv = analysis::FitReportCsv(
+      {"hall_si_donor.csv", Carrier::Electrons, analysis::Weighting::Equal, data, varied, fit});
+  ASSERT_EQ(csv.rfind("\xEF\xBB\xBF"
+                      "data,hall_si_donor.csv\nmaterial,",
+                      0),
+            0u)
+      << csv;
+  std::istringstream in(csv);
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cells;
+    std::istringstream cellsIn(line);
+    for (std::string cell; std::getline(cellsIn, cell, ',');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  const auto row = [&](const std::string& first) {
+    for (const auto& r : rows) {
+      if (!r.empty() && r[0] == first) return r;
+    }
+    ADD_FAILURE() << "no row " << first;
+    return std::vector<std::string>{};
+  };
+  EXPECT_EQ(row("ed1").at(3), "meV");
+  EXPECT_EQ(std::stod(row("ed1")[1]), fit.values[0]);
+  EXPECT_EQ(std::stod(row("nd1")[1]), fit.values[1]);
+  EXPECT_EQ(std::stod(row("nd1")[2]), fit.errors[1]);
+  EXPECT_EQ(row("carrier")[1], "n");
+  EXPECT_EQ(row("errors_scaled_by_sqrt_chi2_per_dof")[1], "yes");
+  std::size_t points = 0;
+  for (const auto& r : rows) {
+    if (r.size() != 5 || r[0].empty() || !std::isdigit(static_cast<unsigned char>(r[0][0]))) {
+      continue;
+    }
+    EXPECT_EQ(r[2], "");  // no uncertainties
+    EXPECT_NEAR(std::stod(r[4]), std::log(std::stod(r[3]) / std::stod(r[1])), 1e-12) << r[0];
+    ++points;
+  }
+  EXPECT_EQ(points, data.size());
 }
 
 TEST(PeakSpectrum, StartsTheFitNearTheFirstDonorOrAcceptor) {
