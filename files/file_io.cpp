@@ -1,18 +1,25 @@
 #include "files/file_io.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace files {
 namespace {
+
+QByteArray FolderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return QByteArrayLiteral(".");
+  return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
 
 // ENOENT on creating a file means its folder is missing.
 QString CreateReason(int error) {
@@ -22,27 +29,24 @@ QString CreateReason(int error) {
 
 // The name a save replaces: a symbolic link is followed to the file it names, so the link
 // stays a link; one that names no file yet has that file created.
-QByteArray ResolvedTarget(const QString& fileName, bool exists) {
+QByteArray ResolvedTarget(const QByteArray& name, bool exists) {
   if (exists) {
-    char* real = ::realpath(QFile::encodeName(fileName).constData(), nullptr);
+    char* real = ::realpath(name.constData(), nullptr);
     if (real != nullptr) {
       QByteArray path(real);
       std::free(real);
       return path;
     }
   }
-  QString path = fileName;
-  // A loop of links stays a link here; creating the temporary file beside it then fails.
+  QByteArray path = name;
   for (int depth = 0; depth < 40; ++depth) {
-    const QFileInfo info(path);
-    if (!info.isSymLink()) break;
-    path = info.symLinkTarget();
+    QByteArray link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.constData(), link.data(), static_cast<size_t>(link.size()));
+    if (n < 0 || n >= link.size()) break;
+    link.truncate(n);
+    path = link.startsWith('/') ? link : FolderOf(path) + '/' + link;
   }
-  return QFile::encodeName(path);
-}
-
-QByteArray FolderOf(const QByteArray& path) {
-  return QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+  return path;
 }
 
 // Every byte, or the cause of the write that failed; a short write is followed by another,
@@ -169,38 +173,49 @@ class StreamFile : public QFile {
 
 }  // namespace
 
-void WriteFileAtomically(const QString& fileName, QByteArrayView bytes,
+FileName::FileName(const QString& text) : native_(QFile::encodeName(text)), text_(text) {}
+
+FileName::FileName(QByteArray native, QString text)
+    : native_(std::move(native)), text_(std::move(text)) {}
+
+FileName FileName::FromNative(const QByteArray& native) {
+  return FileName(native, QFile::decodeName(native));
+}
+
+void WriteFileAtomically(const FileName& fileName, QByteArrayView bytes,
                          NonRegularTargets nonRegular) {
+  const QString& shown = fileName.text();
   // stat() follows every link, /proc's links to pipes and terminals too.
   struct stat status {};
-  const bool exists = ::stat(QFile::encodeName(fileName).constData(), &status) == 0;
-  if (!exists && errno != ENOENT) throw FileCreateError(fileName, CreateReason(errno));
-  const QByteArray target = exists && !S_ISREG(status.st_mode) ? QFile::encodeName(fileName)
-                                                               : ResolvedTarget(fileName, exists);
+  const bool exists = ::stat(fileName.native().constData(), &status) == 0;
+  if (!exists && errno != ENOENT) throw FileCreateError(shown, CreateReason(errno));
+  const QByteArray target = exists && !S_ISREG(status.st_mode)
+                                ? fileName.native()
+                                : ResolvedTarget(fileName.native(), exists);
   if (!exists) {
-    WriteThroughTemporaryFile(fileName, target, nullptr, bytes);
+    WriteThroughTemporaryFile(shown, target, nullptr, bytes);
   } else if (S_ISDIR(status.st_mode)) {
-    throw FileCreateError(fileName, DescribeSystemError(EISDIR));
+    throw FileCreateError(shown, DescribeSystemError(EISDIR));
   } else if (!S_ISREG(status.st_mode)) {
     // Replacing a device node or a FIFO by a regular file would break whatever uses it.
-    if (nonRegular == NonRegularTargets::Refuse) throw FileCreateError(fileName, NotARegularFile());
-    WriteAsStream(fileName, target, bytes);
+    if (nonRegular == NonRegularTargets::Refuse) throw FileCreateError(shown, NotARegularFile());
+    WriteAsStream(shown, target, bytes);
   } else if (OnlyInPlace(target)) {
-    WriteInPlace(fileName, target, bytes);
+    WriteInPlace(shown, target, bytes);
   } else {
-    WriteThroughTemporaryFile(fileName, target, &status, bytes);
+    WriteThroughTemporaryFile(shown, target, &status, bytes);
   }
 }
 
-std::unique_ptr<QFile> OpenForReading(const QString& fileName, NonRegularFiles nonRegular) {
+std::unique_ptr<QFile> OpenForReading(const FileName& fileName, NonRegularFiles nonRegular) {
   const bool regularOnly = nonRegular == NonRegularFiles::Refuse;
   // Without O_NONBLOCK, opening a FIFO waits for a writer before its type can be tested.
-  const int fd = ::open(QFile::encodeName(fileName).constData(),
-                        O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
-  if (fd < 0) throw FileOpenError(fileName, DescribeSystemError(errno));
+  const int fd =
+      ::open(fileName.native().constData(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
+  if (fd < 0) throw FileOpenError(fileName.text(), DescribeSystemError(errno));
   const auto fail = [&](const QString& reason) {
     ::close(fd);
-    throw FileOpenError(fileName, reason);
+    throw FileOpenError(fileName.text(), reason);
   };
   struct stat status {};
   if (::fstat(fd, &status) != 0) fail(DescribeSystemError(errno));

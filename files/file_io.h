@@ -12,6 +12,27 @@
 
 namespace files {
 
+// A file's name: the bytes the system calls get, and the text messages show. A name from the
+// command line keeps its bytes where they are not UTF-8: a QString cannot carry them, and a
+// name turned into one and back would name another file.
+class FileName {
+ public:
+  // A name the window chose: its bytes are its UTF-8.
+  FileName(const QString& text);
+  // A name as the system gives it (an argument of the command line); the text shows a byte
+  // that is not UTF-8 as U+FFFD.
+  static FileName FromNative(const QByteArray& native);
+
+  const QByteArray& native() const { return native_; }
+  const QString& text() const { return text_; }
+
+ private:
+  FileName(QByteArray native, QString text);
+
+  QByteArray native_;
+  QString text_;
+};
+
 // What the readers do with a name that is not a regular file (a FIFO, a device).
 enum class NonRegularFiles {
   Refuse,  // the window: such a file would block it or never end
@@ -33,14 +54,14 @@ enum class NonRegularTargets {
 // regular file is refused, or written to as a stream when the caller asks for that. Throws
 // FileCreateError ("ファイル %s を作成できません" and the cause) when the file cannot be created or
 // is refused, FileWriteError naming the cause for a later failure.
-void WriteFileAtomically(const QString& fileName, QByteArrayView bytes,
+void WriteFileAtomically(const FileName& fileName, QByteArrayView bytes,
                          NonRegularTargets nonRegular = NonRegularTargets::Refuse);
 
 // The file opened for reading, unbuffered. Throws FileOpenError ("ファイル %s は開けません" and
 // the cause), also for a file that is not regular when such files are refused; that test
 // does not wait for a FIFO's writer. A read from a pipe or a device returns what has
 // arrived, so a reader that has its values stops without waiting for the writer to close.
-std::unique_ptr<QFile> OpenForReading(const QString& fileName, NonRegularFiles nonRegular);
+std::unique_ptr<QFile> OpenForReading(const FileName& fileName, NonRegularFiles nonRegular);
 
 // Appends to buffer what one read of at most room bytes gives; false at the end of the
 // input. A failed read throws FileOpenError naming its cause.

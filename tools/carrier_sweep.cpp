@@ -424,12 +424,17 @@ engine::ImpurityTexts RunFromFields(engine::CalcState& state, const Options& opt
   return options.texts.impurities;
 }
 
+// A file name from the command line, its bytes as they are.
+files::FileName ArgumentName(const std::string& argument) {
+  return files::FileName::FromNative(QByteArray::fromStdString(argument));
+}
+
 // The parameter-file load as the window makes it; the fields as the load refills them.
 engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Options& options,
                                            engine::ISweepSink& sink) {
   // A pipe or a device is read as a file: the reader stops after the ninth value.
-  const files::ParameterValues values = files::ReadParameterFile(
-      QString::fromLocal8Bit(options.parameterFile->c_str()), files::NonRegularFiles::Read);
+  const files::ParameterValues values =
+      files::ReadParameterFile(ArgumentName(*options.parameterFile), files::NonRegularFiles::Read);
   files::ApplyParameterFile(values, options.texts.tstart, options.texts.tend, state);
   options.ApplyModel(state);
   return files::RecomputeParameterFile(state, sink, analysis::SweepOptionsFor(state));
@@ -440,7 +445,7 @@ engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Optio
 // CSV as printed.
 void WriteOutputFile(const std::string& fileName, Format format, engine::CalcState& state,
                      const engine::ImpurityTexts& fields, const StdoutSink& sink) {
-  const QString name = QString::fromLocal8Bit(fileName.c_str());
+  const files::FileName name = ArgumentName(fileName);
   if (format == Format::Csv) {
     files::WriteFileAtomically(name, QByteArray::fromStdString(sink.csv()),
                                files::NonRegularTargets::Stream);
@@ -484,8 +489,8 @@ void StartFromPeakSpectrum(engine::CalcState& prepared,
 int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out) {
   const engine::CalcState initial = state;
   try {
-    const files::MeasuredData data = files::ReadMeasuredData(
-        QString::fromLocal8Bit(options.fitData->c_str()), files::NonRegularFiles::Read);
+    const files::MeasuredData data =
+        files::ReadMeasuredData(ArgumentName(*options.fitData), files::NonRegularFiles::Read);
     options.ApplyModel(state);
     PrepareFromFields(state, options.texts);
     std::vector<analysis::Measurement> measured;

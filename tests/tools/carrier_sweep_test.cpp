@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -582,6 +584,46 @@ TEST(CarrierSweep, RangeThatWouldNotEndIsRefusedBeforeAnyRow) {
         << arguments << ": " << o.err;
   }
   EXPECT_FALSE(QFile::exists(QString::fromStdString(kek)));
+}
+
+// The names -o and the inputs are given.
+
+// A name's bytes reach the system as they are, UTF-8 or not: two names that differ only in
+// such a byte are two files, and inputs so named are read.
+TEST(CarrierSweepOutputNames, NamesThatAreNotUtf8KeepTheirBytes) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString() + "/";
+  for (const char* name : {"x\x83.kek", "x\xff.kek"}) {
+    ASSERT_EQ(Spawn({"--to", "10", "-o", folder + name}).exitCode, 0) << name;
+  }
+  std::vector<std::string> names;
+  if (DIR* listing = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(listing)) {
+      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"x\x83.kek", "x\xff.kek"}));
+
+  const std::string ke9 = folder + "p\x83.ke9";
+  std::ofstream(ke9, std::ios::binary) << test_support::ReadTestData("acceptor_only.ke9");
+  const Outcome fromFile = Spawn({"--to", "10", ke9});
+  EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out, Spawn({"--type", "6", "--to", "10"}).out);
+
+  const std::string data = folder + "d\xff.csv";
+  std::ofstream(data, std::ios::binary) << test_support::ReadTestData("hall_si_donor.csv");
+  const Outcome fit = Spawn({"--fit", data, "--vary", "ed1,nd1", "--ed1", "30", "--nd1", "1e16"});
+  EXPECT_EQ(fit.exitCode, 0) << fit.err;
+  EXPECT_EQ(FittedValue(fit.out, 1).front(), "ed1");
+
+  // Messages show such a byte as U+FFFD.
+  const Outcome missing = Spawn({folder + "q\xff.ke9"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("q\xEF\xBF\xBD.ke9 は開けません: ファイルまたはフォルダがありません"),
+            std::string::npos)
+      << missing.err;
 }
 
 }  // namespace
