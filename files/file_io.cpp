@@ -21,10 +21,31 @@ QByteArray FolderOf(const QByteArray& path) {
   return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-// ENOENT on creating a file means its folder is missing.
-QString CreateReason(int error) {
-  return error == ENOENT ? QStringLiteral("保存先のフォルダがありません")
-                         : DescribeSystemError(error);
+// Why the temporary file beside the target cannot be made. ENOENT means a missing folder,
+// except in a folder that exists but takes no new files, as /proc.
+QString TemporaryFileReason(int error, const QByteArray& target) {
+  struct stat folder {};
+  switch (error) {
+    case ENOENT:
+      return ::stat(FolderOf(target).constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
+                 ? QStringLiteral("このフォルダには新しいファイルを作成できません")
+                 : QStringLiteral("保存先のフォルダがありません");
+    case EINVAL:
+      return QStringLiteral("このファイルシステムでは使えない名前です");
+    default:
+      return DescribeSystemError(error);
+  }
+}
+
+// Why writing to an existing file failed: EINVAL there is a file of the system (/proc,
+// /sys) that refuses what is written.
+QString WriteReason(int error) {
+  switch (error) {
+    case EINVAL:
+      return QStringLiteral("このファイルは書き込みを受け付けません");
+    default:
+      return DescribeSystemError(error);
+  }
 }
 
 // The name a save replaces: a symbolic link is followed to the file it names, so the link
@@ -71,10 +92,10 @@ bool OnlyInPlace(const QByteArray& target) {
 void WriteInPlace(const QString& fileName, const QByteArray& target, QByteArrayView bytes) {
   // Not truncated on opening: the old bytes stay until the new ones have their space.
   const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) throw FileCreateError(fileName, CreateReason(errno));
+  if (fd < 0) throw FileCreateError(fileName, DescribeSystemError(errno));
   const auto fail = [&](int error) {
     ::close(fd);
-    throw FileWriteError(fileName, DescribeSystemError(error));
+    throw FileWriteError(fileName, WriteReason(error));
   };
   // Two saves at once would interleave their reservations, writes and truncations, leaving
   // a file cut short or padded with zeros: they take turns. Where the file system has no
@@ -96,10 +117,10 @@ void WriteInPlace(const QString& fileName, const QByteArray& target, QByteArrayV
 // truncated, and not synced, which such files refuse.
 void WriteAsStream(const QString& fileName, const QByteArray& target, QByteArrayView bytes) {
   const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw FileCreateError(fileName, CreateReason(errno));
+  if (fd < 0) throw FileCreateError(fileName, DescribeSystemError(errno));
   if (const int error = WriteAll(fd, bytes)) {
     ::close(fd);
-    throw FileWriteError(fileName, DescribeSystemError(error));
+    throw FileWriteError(fileName, WriteReason(error));
   }
   if (::close(fd) != 0) throw FileWriteError(fileName, DescribeSystemError(errno));
 }
@@ -135,7 +156,7 @@ void WriteThroughTemporaryFile(const QString& fileName, const QByteArray& target
   // while they are written than they were before; the umask may only take bits away.
   QByteArray temporary;
   int fd = CreateTemporaryFile(target, old != nullptr ? (old->st_mode & 0777) : 0666, temporary);
-  if (fd < 0) throw FileCreateError(fileName, CreateReason(errno));
+  if (fd < 0) throw FileCreateError(fileName, TemporaryFileReason(errno, target));
   const auto fail = [&](int error) {
     if (fd >= 0) ::close(fd);
     ::unlink(temporary.constData());
@@ -188,7 +209,7 @@ void WriteFileAtomically(const FileName& fileName, QByteArrayView bytes,
   // stat() follows every link, /proc's links to pipes and terminals too.
   struct stat status {};
   const bool exists = ::stat(fileName.native().constData(), &status) == 0;
-  if (!exists && errno != ENOENT) throw FileCreateError(shown, CreateReason(errno));
+  if (!exists && errno != ENOENT) throw FileCreateError(shown, DescribeSystemError(errno));
   const QByteArray target = exists && !S_ISREG(status.st_mode)
                                 ? fileName.native()
                                 : ResolvedTarget(fileName.native(), exists);

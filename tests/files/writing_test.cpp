@@ -380,4 +380,35 @@ TEST_F(Writing, ConcurrentInPlaceSavesTakeTurns) {
   ExpectOnlyFiles({"run.kek"});
 }
 
+// The causes a save meets on files that cannot be replaced, in words: a file of the system
+// that takes no writes, a folder that exists but takes no new files, a loop of links.
+TEST_F(Writing, CausesOfFailedSavesAreNamed) {
+  ASSERT_EQ(::symlink("loop.kek", QFile::encodeName(Path("loop.kek")).constData()), 0);
+  const bool root = geteuid() == 0;
+  const QString denied = QStringLiteral("アクセスが許可されていません");
+  const std::pair<QString, QString> cases[] = {
+      // As root the temporary file beside it cannot be made, though /proc exists.
+      {QStringLiteral("/proc/version"),
+       QStringLiteral("ファイル /proc/version を作成できません: %1")
+           .arg(root ? QStringLiteral("このフォルダには新しいファイルを作成できません") : denied)},
+      {QStringLiteral("/proc/self/status"),
+       root ? QStringLiteral("ファイル /proc/self/status に書き込めません: "
+                             "このファイルは書き込みを受け付けません")
+            : QStringLiteral("ファイル /proc/self/status を作成できません: %1").arg(denied)},
+      {Path("loop.kek"),
+       QStringLiteral("ファイル %1 を作成できません: シンボリックリンクが循環しているか、"
+                      "たどる数が多すぎます")
+           .arg(Path("loop.kek"))},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path.toStdString());
+    try {
+      files::WriteFileAtomically(path, "x");
+      ADD_FAILURE() << "written";
+    } catch (const files::FileError& e) {
+      EXPECT_EQ(e.message().toStdString(), message.toStdString());
+    }
+  }
+}
+
 }  // namespace
