@@ -8,8 +8,11 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace files {
@@ -70,6 +73,64 @@ QByteArray ResolvedTarget(const QByteArray& name, bool exists) {
   return path;
 }
 
+// The signals that end a process at someone's request, held while a save replaces a file:
+// one that comes meanwhile is recorded and delivered when the save is over, so the process
+// ends as the signal says with the old file or the new one, never a file half written or a
+// temporary file left behind. Blocking them in the saving thread would not do: the system
+// hands a signal to any thread that does not block it, and the window has several. The
+// handler is the process's while any save holds it; an ignored signal stays ignored.
+// SIGKILL cannot be held.
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld() {
+    const std::lock_guard lock(mutex_);
+    if (holders_++ > 0) return;
+    struct sigaction hold {};
+    hold.sa_handler = Record;
+    hold.sa_flags = SA_RESTART;
+    sigemptyset(&hold.sa_mask);
+    for (const int signal : kSignals) sigaddset(&hold.sa_mask, signal);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      installed_[i] =
+          ::sigaction(kSignals[i], nullptr, &previous_[i]) == 0 &&
+          ((previous_[i].sa_flags & SA_SIGINFO) != 0 || previous_[i].sa_handler != SIG_IGN) &&
+          ::sigaction(kSignals[i], &hold, nullptr) == 0;
+    }
+  }
+  ~EndSignalsHeld() {
+    std::array<bool, kSignals.size()> deliver{};
+    {
+      const std::lock_guard lock(mutex_);
+      if (--holders_ > 0) return;
+      for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+        deliver[i] = arrived_[i] != 0;
+        arrived_[i] = 0;
+      }
+    }
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      if (deliver[i]) ::raise(kSignals[i]);
+    }
+  }
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  static constexpr std::array<int, 4> kSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+  static void Record(int signal) {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      if (kSignals[i] == signal) arrived_[i] = 1;
+    }
+  }
+
+  static inline std::mutex mutex_;
+  static inline int holders_ = 0;
+  static inline std::array<struct sigaction, kSignals.size()> previous_{};
+  static inline std::array<bool, kSignals.size()> installed_{};
+  static inline std::array<volatile std::sig_atomic_t, kSignals.size()> arrived_{};
+};
+
 // Every byte, or the cause of the write that failed; a short write is followed by another,
 // whose failure carries the cause.
 int WriteAll(int fd, QByteArrayView bytes) {
@@ -102,6 +163,8 @@ void WriteInPlace(const QString& fileName, const QByteArray& target, QByteArrayV
   // locks, the save goes on as it did before there were any.
   while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
+  // From the reservation to the truncation the file is neither the old one nor the new one.
+  const EndSignalsHeld held;
   // Reserving the space first makes a full disk or a size limit fail before anything of the
   // old file is overwritten. File systems that cannot reserve are written all the same.
   if (!bytes.isEmpty() && ::fallocate(fd, 0, 0, bytes.size()) != 0 && errno != EOPNOTSUPP) {
@@ -114,7 +177,8 @@ void WriteInPlace(const QString& fileName, const QByteArray& target, QByteArrayV
 }
 
 // A device or a FIFO the caller wants written: opened as it is, neither created nor
-// truncated, and not synced, which such files refuse.
+// truncated, and not synced, which such files refuse. Signals are not held: a FIFO without a
+// reader waits, and is left by ending the process.
 void WriteAsStream(const QString& fileName, const QByteArray& target, QByteArrayView bytes) {
   const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw FileCreateError(fileName, DescribeSystemError(errno));
@@ -152,6 +216,8 @@ int CreateTemporaryFile(const QByteArray& target, mode_t mode, QByteArray& name)
 
 void WriteThroughTemporaryFile(const QString& fileName, const QByteArray& target,
                                const struct stat* old, QByteArrayView bytes) {
+  // From its creation to the rename, the temporary file must not be left behind.
+  const EndSignalsHeld held;
   // Created with the old file's permissions, so the bytes are never more open to others
   // while they are written than they were before; the umask may only take bits away.
   QByteArray temporary;

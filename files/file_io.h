@@ -50,10 +50,12 @@ enum class NonRegularTargets {
 // keeps the old one's mode, and its owner and group where the process may set them. A
 // symbolic link is followed: the file it names is replaced. A writable target in a folder
 // where no file can be created is written in place instead, under a lock so that such saves
-// take turns, after the space for it has been reserved. An existing target that is not a
-// regular file is refused, or written to as a stream when the caller asks for that. Throws
-// FileCreateError ("ファイル %s を作成できません" and the cause) when the file cannot be created or
-// is refused, FileWriteError naming the cause for a later failure.
+// take turns, after the space for it has been reserved. SIGHUP, SIGINT, SIGQUIT and SIGTERM
+// wait while the old file is being replaced and end the process once it is, so that only
+// the old file or the new one can remain. An existing target that is not a regular file is
+// refused, or written to as a stream when the caller asks for that. Throws FileCreateError
+// ("ファイル %s を作成できません" and the cause) when the file cannot be created or is refused,
+// FileWriteError naming the cause for a later failure.
 void WriteFileAtomically(const FileName& fileName, QByteArrayView bytes,
                          NonRegularTargets nonRegular = NonRegularTargets::Refuse);
 
