@@ -100,6 +100,8 @@ QString DescribeSystemError(int error) {
       return QStringLiteral("シンボリックリンクが循環しているか、たどる数が多すぎます");
     case EINVAL:
       return QStringLiteral("ファイルシステムがこの操作を受け付けません");
+    case EBADF:
+      return QStringLiteral("ファイル記述子が開かれていません");
     case EBUSY:
       return QStringLiteral("使用中のため置き換えられません");
     case ETXTBSY:

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,12 +41,15 @@ QString TemporaryFileReason(int error, const QByteArray& target) {
   }
 }
 
-// Why writing to an existing file failed: EINVAL there is a file of the system (/proc,
-// /sys) that refuses what is written.
+// Why writing to an existing file or an open descriptor failed: EINVAL there is a file of
+// the system (/proc, /sys) that refuses what is written, EBADF a descriptor open only for
+// reading or not at all.
 QString WriteReason(int error) {
   switch (error) {
     case EINVAL:
       return QStringLiteral("このファイルは書き込みを受け付けません");
+    case EBADF:
+      return QStringLiteral("書き込み用に開かれたファイル記述子ではありません");
     default:
       return DescribeSystemError(error);
   }
@@ -132,11 +136,16 @@ class EndSignalsHeld {
 };
 
 // Every byte, or the cause of the write that failed; a short write is followed by another,
-// whose failure carries the cause.
+// whose failure carries the cause. A descriptor the caller left non-blocking is waited for.
 int WriteAll(int fd, QByteArrayView bytes) {
   for (qsizetype done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      static_cast<void>(::poll(&ready, 1, -1));
+      continue;
+    }
     if (n < 0) return errno;
     if (n == 0) return EIO;
     done += n;
@@ -187,6 +196,30 @@ void WriteAsStream(const QString& fileName, const QByteArray& target, QByteArray
     throw FileWriteError(fileName, WriteReason(error));
   }
   if (::close(fd) != 0) throw FileWriteError(fileName, DescribeSystemError(errno));
+}
+
+// The descriptor a name of an open stream stands for, or -1. Opening such a name anew would
+// reach the file behind the descriptor, not the descriptor: its offset and its appending.
+int OpenStreamNamed(const QByteArray& name) {
+  const std::pair<const char*, int> standard[] = {
+      {"/dev/stdin", 0}, {"/dev/stdout", 1}, {"/dev/stderr", 2}};
+  for (const auto& [path, fd] : standard) {
+    if (name == path) return fd;
+  }
+  const QByteArray folders[] = {QByteArrayLiteral("/dev/fd/"), QByteArrayLiteral("/proc/self/fd/"),
+                                QByteArrayLiteral("/proc/thread-self/fd/"),
+                                "/proc/" + QByteArray::number(::getpid()) + "/fd/"};
+  for (const QByteArray& folder : folders) {
+    if (!name.startsWith(folder)) continue;
+    const QByteArray number = name.mid(folder.size());
+    // As the system spells them: decimal, no sign, no leading zero.
+    const bool decimal =
+        !number.isEmpty() && number.size() <= 9 &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        (number.size() == 1 || number[0] != '0');
+    return decimal ? number.toInt() : -1;
+  }
+  return -1;
 }
 
 // A rename is durable once the folder that holds the entry is synced; until then a power cut
@@ -272,6 +305,13 @@ FileName FileName::FromNative(const QByteArray& native) {
 void WriteFileAtomically(const FileName& fileName, QByteArrayView bytes,
                          NonRegularTargets nonRegular) {
   const QString& shown = fileName.text();
+  if (nonRegular == NonRegularTargets::Stream) {
+    if (const int fd = OpenStreamNamed(fileName.native()); fd >= 0) {
+      // Written where the descriptor stands, after what the caller wrote there.
+      if (const int error = WriteAll(fd, bytes)) throw FileWriteError(shown, WriteReason(error));
+      return;
+    }
+  }
   // stat() follows every link, /proc's links to pipes and terminals too.
   struct stat status {};
   const bool exists = ::stat(fileName.native().constData(), &status) == 0;

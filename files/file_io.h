@@ -42,7 +42,11 @@ enum class NonRegularFiles {
 // What a save does with an existing name that is not a regular file.
 enum class NonRegularTargets {
   Refuse,  // the window: a device node must never be replaced, a FIFO would block it
-  Stream,  // the command line: written to in order, as `-o /dev/stdout` is in other tools
+  // The command line: written to in order, as `-o /dev/stdout` is in other tools. The names
+  // of descriptors the caller opened (/dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N,
+  // /proc/self/fd/N, /proc/<this process>/fd/N) are written through the open descriptor,
+  // appending where it appends, whatever file lies behind it.
+  Stream,
 };
 
 // Writes the bytes to a temporary file beside the target, syncs it and renames it over the

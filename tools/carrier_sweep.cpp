@@ -1,5 +1,7 @@
 // carrier-sweep: the calculator's run for scripts; rows, or the chart data as CSV, on standard
 // output.
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -456,6 +458,28 @@ void WriteOutputFile(const std::string& fileName, Format format, engine::CalcSta
       files::NonRegularTargets::Stream);
 }
 
+// An -o file that the run also reads would be replaced by what was computed from it: said
+// on standard error before anything is computed. The same file by any name (a link, ./, a
+// descriptor's name), told by its device and inode; only a regular file can be replaced.
+bool OutputIsAnInput(const Options& options) {
+  struct stat output {};
+  if (!options.output || ::stat(options.output->c_str(), &output) != 0 ||
+      !S_ISREG(output.st_mode)) {
+    return false;
+  }
+  for (const std::optional<std::string>& input : {options.parameterFile, options.fitData}) {
+    struct stat status {};
+    if (input && ::stat(input->c_str(), &status) == 0 && status.st_dev == output.st_dev &&
+        status.st_ino == output.st_ino) {
+      std::fprintf(stderr, "保存先 %s は入力ファイル %s と同じファイルです\n",
+                   ArgumentName(*options.output).text().toUtf8().constData(),
+                   ArgumentName(*input).text().toUtf8().constData());
+      return true;
+    }
+  }
+  return false;
+}
+
 int CloseStandardOutput(StandardOutput& out, int status);
 int Report(StandardOutput& out, const std::exception& e, int status);
 
@@ -487,6 +511,7 @@ void StartFromPeakSpectrum(engine::CalcState& prepared,
 // --fit: the fields as starting and fixed values, the measured densities, the fitted values
 // as CSV; with -o, the result file of a run with them.
 int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out) {
+  if (OutputIsAnInput(options)) return CloseStandardOutput(out, kExitRejected);
   const engine::CalcState initial = state;
   try {
     const files::MeasuredData data =
@@ -576,6 +601,7 @@ int main(int argc, char** argv) {
   if (options.fitData) {
     return RunFit(state, options, out);
   }
+  if (OutputIsAnInput(options)) return CloseStandardOutput(out, kExitRejected);
   StdoutSink sink(options.format, &out, options.output.has_value());
   engine::ImpurityTexts fields;
   try {
