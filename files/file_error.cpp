@@ -96,6 +96,21 @@ QString DescribeSystemError(int error) {
       return QStringLiteral("ファイル名が長すぎます");
     case EPIPE:
       return QStringLiteral("読み手がパイプを閉じました");
+    case ELOOP:
+      return QStringLiteral("シンボリックリンクが循環しているか、たどる数が多すぎます");
+    case EINVAL:
+      return QStringLiteral("ファイルシステムがこの操作を受け付けません");
+    case EBADF:
+      return QStringLiteral("ファイル記述子が開かれていません");
+    case EBUSY:
+      return QStringLiteral("使用中のため置き換えられません");
+    case ETXTBSY:
+      return QStringLiteral("実行中のプログラムのファイルです");
+    case ENXIO:
+      return QStringLiteral("装置がないか、開けない種類のファイルです");
+    case EMFILE:
+    case ENFILE:
+      return QStringLiteral("開いているファイルが多すぎます");
     default:
       return QString::fromLocal8Bit(std::strerror(error));
   }

@@ -129,8 +129,9 @@ MeasuredData ParseMeasuredData(QByteArrayView bytes, const QString& fileName) {
   return data;
 }
 
-MeasuredData ReadMeasuredData(const QString& fileName, NonRegularFiles nonRegular) {
-  const std::unique_ptr<QFile> file = OpenForReading(fileName, nonRegular);
+MeasuredData ReadMeasuredData(const FileName& name, NonRegularFiles nonRegular) {
+  const std::unique_ptr<QFile> file = OpenForReading(name, nonRegular);
+  const QString& fileName = name.text();
   QByteArray bytes;
   // One byte past the limit tells a file that is too large from one that just fits.
   while (bytes.size() <= kMaxBytes) {

@@ -60,6 +60,6 @@ MeasuredData ParseMeasuredData(QByteArrayView bytes, const QString& fileName);
 
 // The file read and parsed, never more than the limits allow: a huge or endless input is
 // refused after that many bytes. Throws FileOpenError or MeasuredDataError.
-MeasuredData ReadMeasuredData(const QString& fileName, NonRegularFiles nonRegular);
+MeasuredData ReadMeasuredData(const FileName& fileName, NonRegularFiles nonRegular);
 
 }  // namespace files

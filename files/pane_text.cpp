@@ -9,10 +9,10 @@ QByteArray EncodePaneText(const QStringList& lines) {
   return EncodeShiftJis(lines.join(QStringLiteral("\r\n")));
 }
 
-void WritePaneText(const QString& fileName, const QStringList& lines,
+void WritePaneText(const FileName& fileName, const QStringList& lines,
                    NonRegularTargets nonRegular) {
-  WriteFileAtomically(fileName, EncodeForFile(fileName, [&] { return EncodePaneText(lines); }),
-                      nonRegular);
+  WriteFileAtomically(
+      fileName, EncodeForFile(fileName.text(), [&] { return EncodePaneText(lines); }), nonRegular);
 }
 
 }  // namespace files

@@ -16,7 +16,7 @@ QByteArray EncodePaneText(const QStringList& lines);
 // Writes EncodePaneText of the lines, replacing the file atomically: the NT result file
 // from the memo pane and the text export of the memo pane. Throws UnencodableTextError
 // (nothing written), FileCreateError, FileWriteError.
-void WritePaneText(const QString& fileName, const QStringList& lines,
+void WritePaneText(const FileName& fileName, const QStringList& lines,
                    NonRegularTargets nonRegular = NonRegularTargets::Refuse);
 
 }  // namespace files

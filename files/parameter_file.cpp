@@ -88,8 +88,8 @@ ParameterValues ParseParameterFile(QIODevice& device, const QString& fileName) {
   return Parse(reader);
 }
 
-ParameterValues ReadParameterFile(const QString& fileName, NonRegularFiles nonRegular) {
-  return ParseParameterFile(*OpenForReading(fileName, nonRegular), fileName);
+ParameterValues ReadParameterFile(const FileName& fileName, NonRegularFiles nonRegular) {
+  return ParseParameterFile(*OpenForReading(fileName, nonRegular), fileName.text());
 }
 
 void ApplyParameterFile(const ParameterValues& values, std::string_view tstart,

@@ -86,7 +86,7 @@ ParameterValues ParseParameterFile(QIODevice& device, const QString& fileName);
 inline constexpr qint64 kParameterFileReadLimit = 11 * 501;
 
 // ParseParameterFile of the file. Throws FileOpenError as well.
-ParameterValues ReadParameterFile(const QString& fileName,
+ParameterValues ReadParameterFile(const FileName& fileName,
                                   NonRegularFiles nonRegular = NonRegularFiles::Refuse);
 
 // A parameter-file load once the file has been read, in two steps (the window selects the

@@ -74,9 +74,9 @@ ResultFile ParseResultFile(QIODevice& device, const QString& fileName, ResultFil
   return Parse(reader, scope);
 }
 
-ResultFile ReadResultFile(const QString& fileName, ResultFileScope scope,
+ResultFile ReadResultFile(const FileName& fileName, ResultFileScope scope,
                           NonRegularFiles nonRegular) {
-  return ParseResultFile(*OpenForReading(fileName, nonRegular), fileName, scope);
+  return ParseResultFile(*OpenForReading(fileName, nonRegular), fileName.text(), scope);
 }
 
 void ReplayResultRows(std::span<const ResultRow> rows, engine::CalcState& state,

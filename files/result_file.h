@@ -65,7 +65,7 @@ ResultFile ParseResultFile(QIODevice& device, const QString& fileName,
 qint64 ResultFileReadLimit(ResultFileScope scope);
 
 // ParseResultFile of the file. Throws FileOpenError as well.
-ResultFile ReadResultFile(const QString& fileName,
+ResultFile ReadResultFile(const FileName& fileName,
                           ResultFileScope scope = ResultFileScope::RowsAndParameters,
                           NonRegularFiles nonRegular = NonRegularFiles::Refuse);
 

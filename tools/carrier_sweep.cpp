@@ -1,5 +1,7 @@
 // carrier-sweep: the calculator's run for scripts; rows, or the chart data as CSV, on standard
 // output.
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -432,12 +434,17 @@ engine::ImpurityTexts RunFromFields(engine::CalcState& state, const Options& opt
   return options.texts.impurities;
 }
 
+// A file name from the command line, its bytes as they are.
+files::FileName ArgumentName(const std::string& argument) {
+  return files::FileName::FromNative(QByteArray::fromStdString(argument));
+}
+
 // The parameter-file load as the window makes it; the fields as the load refills them.
 engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Options& options,
                                            engine::ISweepSink& sink) {
   // A pipe or a device is read as a file: the reader stops after the ninth value.
-  const files::ParameterValues values = files::ReadParameterFile(
-      QString::fromLocal8Bit(options.parameterFile->c_str()), files::NonRegularFiles::Read);
+  const files::ParameterValues values =
+      files::ReadParameterFile(ArgumentName(*options.parameterFile), files::NonRegularFiles::Read);
   files::ApplyParameterFile(values, options.texts.tstart, options.texts.tend, state);
   options.ApplyModel(state);
   return files::RecomputeParameterFile(state, sink, analysis::SweepOptionsFor(state));
@@ -448,7 +455,7 @@ engine::ImpurityTexts RunFromParameterFile(engine::CalcState& state, const Optio
 // CSV as printed.
 void WriteOutputFile(const std::string& fileName, Format format, engine::CalcState& state,
                      const engine::ImpurityTexts& fields, const StdoutSink& sink) {
-  const QString name = QString::fromLocal8Bit(fileName.c_str());
+  const files::FileName name = ArgumentName(fileName);
   if (format == Format::Csv) {
     files::WriteFileAtomically(name, QByteArray::fromStdString(sink.csv()),
                                files::NonRegularTargets::Stream);
@@ -457,6 +464,28 @@ void WriteOutputFile(const std::string& fileName, Format format, engine::CalcSta
   files::WritePaneText(
       name, files::ResultFileLines(sink.rows(), files::ParameterBlockOfFields(state, fields)),
       files::NonRegularTargets::Stream);
+}
+
+// An -o file that the run also reads would be replaced by what was computed from it: said
+// on standard error before anything is computed. The same file by any name (a link, ./, a
+// descriptor's name), told by its device and inode; only a regular file can be replaced.
+bool OutputIsAnInput(const Options& options) {
+  struct stat output {};
+  if (!options.output || ::stat(options.output->c_str(), &output) != 0 ||
+      !S_ISREG(output.st_mode)) {
+    return false;
+  }
+  for (const std::optional<std::string>& input : {options.parameterFile, options.fitData}) {
+    struct stat status {};
+    if (input && ::stat(input->c_str(), &status) == 0 && status.st_dev == output.st_dev &&
+        status.st_ino == output.st_ino) {
+      std::fprintf(stderr, "保存先 %s は入力ファイル %s と同じファイルです\n",
+                   ArgumentName(*options.output).text().toUtf8().constData(),
+                   ArgumentName(*input).text().toUtf8().constData());
+      return true;
+    }
+  }
+  return false;
 }
 
 int CloseStandardOutput(StandardOutput& out, int status);
@@ -503,10 +532,11 @@ int ExitStatusOf(analysis::FitError::Kind kind) {
 // --fit: the fields as starting and fixed values, the measured densities, the fitted values
 // as CSV; with -o, the result file of a run with them.
 int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out) {
+  if (OutputIsAnInput(options)) return CloseStandardOutput(out, kExitRejected);
   const engine::CalcState initial = state;
   try {
-    const files::MeasuredData data = files::ReadMeasuredData(
-        QString::fromLocal8Bit(options.fitData->c_str()), files::NonRegularFiles::Read);
+    const files::MeasuredData data =
+        files::ReadMeasuredData(ArgumentName(*options.fitData), files::NonRegularFiles::Read);
     options.ApplyModel(state);
     PrepareFromFields(state, options.texts);
     std::vector<analysis::Measurement> measured;
@@ -587,6 +617,7 @@ int main(int argc, char** argv) {
   if (options.fitData) {
     return RunFit(state, options, out);
   }
+  if (OutputIsAnInput(options)) return CloseStandardOutput(out, kExitRejected);
   StdoutSink sink(options.format, &out, options.output.has_value());
   engine::ImpurityTexts fields;
   try {

@@ -1,5 +1,6 @@
 // Saving: the pane's text in Shift-JIS, and the atomic replace that keeps the old file
 // whole when a save fails.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -11,8 +12,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <future>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -266,18 +271,22 @@ TEST_F(Writing, AWritableFolderIsNeverWrittenInPlace) {
   EXPECT_EQ(ReadAll(Path("link.kek")), "old\r\n");
 }
 
-// Runs the action in a child process; as root, the child runs as nobody, so that folder
-// permissions bite. The child's exit status.
-int RunUnprivileged(const std::function<int()>& action) {
+// Runs the action in a child process, as nobody when asked and run as root, so that folder
+// permissions bite. The child's exit status, or 128 + the signal that ended it.
+int RunInChild(const std::function<int()>& action, bool unprivileged) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
     _exit(action());
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(status)     ? WEXITSTATUS(status)
+         : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                               : -1;
 }
+
+int RunUnprivileged(const std::function<int()>& action) { return RunInChild(action, true); }
 
 // Runs the actions in child processes as RunUnprivileged does, all let go at the same moment
 // once every child is ready. Their exit statuses, in order.
@@ -378,6 +387,95 @@ TEST_F(Writing, ConcurrentInPlaceSavesTakeTurns) {
         << result.size() << " bytes, ending in " << result.right(8).toHex().toStdString();
   }
   ExpectOnlyFiles({"run.kek"});
+}
+
+// A save of the five bytes WriteOld wrote has begun: a second name in the folder, or the
+// file at another size.
+bool SaveShows(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat status {};
+  if (::stat(name.constData(), &status) != 0 || status.st_size != 5) return true;
+  DIR* folder = ::opendir(QFile::encodeName(QFileInfo(path).path()).constData());
+  if (folder == nullptr) return false;
+  int entries = 0;
+  while (const dirent* entry = ::readdir(folder)) entries += entry->d_name[0] != '.';
+  ::closedir(folder);
+  return entries != 1;
+}
+
+// A signal that ends the process, sent while a save is under way, waits for the save to end:
+// the file is the new one, whole, with no temporary file beside it, and then the signal ends
+// the process as it would have. The signal goes out as soon as the save shows in the folder
+// (a temporary file, or the file grown to its new size in place).
+TEST_F(Writing, SignalThatEndsTheProcessWaitsUntilTheSaveIsOver) {
+  const QString path = Path("run.kek");
+  const QByteArray bytes(16 << 20, 'n');
+  const auto saveAndSignal = [&](int signal) {
+    return [&, signal] {
+      std::thread sender([&, signal] {
+        while (!SaveShows(path)) {
+        }
+        ::kill(::getpid(), signal);
+      });
+      const int outcome = Save(path, bytes);
+      sender.join();
+      return outcome;
+    };
+  };
+  for (const bool inPlace : {false, true}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(inPlace ? "in place, " : "through a temporary file, ") +
+                   strsignal(signal));
+      for (const QString& name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden)) {
+        QFile::remove(dir_.filePath(name));
+      }
+      WriteOld(path);
+      int outcome = 0;
+      if (inPlace) {
+        const FolderReopener reopen = OnlyInPlaceFor(path);
+        outcome = RunUnprivileged(saveAndSignal(signal));
+      } else {
+        outcome = RunInChild(saveAndSignal(signal), false);
+      }
+      if (outcome == kUnreachable) GTEST_SKIP() << "the temporary folder is closed to nobody";
+      EXPECT_EQ(outcome, 128 + signal);
+      const QByteArray saved = ReadAll(path);
+      EXPECT_TRUE(saved == bytes) << saved.size() << " bytes, " << saved.count('\0')
+                                  << " of them zero";
+      ExpectOnlyFiles({"run.kek"});
+    }
+  }
+}
+
+// The causes a save meets on files that cannot be replaced, in words: a file of the system
+// that takes no writes, a folder that exists but takes no new files, a loop of links.
+TEST_F(Writing, CausesOfFailedSavesAreNamed) {
+  ASSERT_EQ(::symlink("loop.kek", QFile::encodeName(Path("loop.kek")).constData()), 0);
+  const bool root = geteuid() == 0;
+  const QString denied = QStringLiteral("アクセスが許可されていません");
+  const std::pair<QString, QString> cases[] = {
+      // As root the temporary file beside it cannot be made, though /proc exists.
+      {QStringLiteral("/proc/version"),
+       QStringLiteral("ファイル /proc/version を作成できません: %1")
+           .arg(root ? QStringLiteral("このフォルダには新しいファイルを作成できません") : denied)},
+      {QStringLiteral("/proc/self/status"),
+       root ? QStringLiteral("ファイル /proc/self/status に書き込めません: "
+                             "このファイルは書き込みを受け付けません")
+            : QStringLiteral("ファイル /proc/self/status を作成できません: %1").arg(denied)},
+      {Path("loop.kek"),
+       QStringLiteral("ファイル %1 を作成できません: シンボリックリンクが循環しているか、"
+                      "たどる数が多すぎます")
+           .arg(Path("loop.kek"))},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path.toStdString());
+    try {
+      files::WriteFileAtomically(path, "x");
+      ADD_FAILURE() << "written";
+    } catch (const files::FileError& e) {
+      EXPECT_EQ(e.message().toStdString(), message.toStdString());
+    }
+  }
 }
 
 }  // namespace

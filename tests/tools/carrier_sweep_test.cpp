@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -604,6 +607,117 @@ TEST(CarrierSweep, RangeThatWouldNotEndIsRefusedBeforeAnyRow) {
         << arguments << ": " << o.err;
   }
   EXPECT_FALSE(QFile::exists(QString::fromStdString(kek)));
+}
+
+// -o and the names it is given: streams the caller opened, files the run reads, names that
+// are not UTF-8.
+
+// Runs the shell line in dir with SWEEP standing for carrier-sweep; its exit status.
+int RunIn(const QTemporaryDir& dir, std::string line) {
+  line.replace(line.find("SWEEP"), 5, CARRIER_SWEEP);
+  const int status = std::system(("cd '" + dir.path().toStdString() + "' && " + line).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The names of the descriptors the caller opened are written through, in order after the rows
+// and appending where they append; the file behind them keeps what it held. A descriptor not
+// open for writing is a failed -o, and the file it reads stays as it is.
+TEST(CarrierSweepOutputNames, OpenStreamsAreWrittenThroughNeverReplaced) {
+  const std::string csv = Sweep("--to 10.2 --format csv").out;
+  ASSERT_EQ(CountLines(csv), 5u);
+  const std::string run = "SWEEP --to 10.2 --format csv -o ";
+  const struct {
+    std::string line;
+    int exitCode;
+    std::string log;
+  } cases[] = {
+      {run + "/dev/stdout >> log 2>/dev/null", 0, "KEEP\n" + csv + csv},
+      {run + "/dev/fd/1 >> log 2>/dev/null", 0, "KEEP\n" + csv + csv},
+      {run + "/proc/self/fd/1 > log 2>/dev/null", 0, csv + csv},
+      {run + "/dev/stderr 2>> log >/dev/null", 0, "KEEP\n電子 n型\n" + csv},
+      {run + "/dev/fd/3 3>> log >/dev/null 2>&1", 0, "KEEP\n" + csv},
+      {"sh -c 'exec " + run + "/proc/$$/fd/1' >> log 2>/dev/null", 0, "KEEP\n" + csv + csv},
+      {run + "/dev/fd/3 3< log >/dev/null 2>err", 4, "KEEP\n"},
+      {run + "/dev/fd/9 >/dev/null 2>err", 4, "KEEP\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    QTemporaryDir dir;
+    std::ofstream(QDir(dir.path()).filePath("log").toStdString()) << "KEEP\n";
+    EXPECT_EQ(RunIn(dir, c.line), c.exitCode);
+    EXPECT_EQ(ReadText(QDir(dir.path()).filePath("log").toStdString()), c.log);
+    if (c.exitCode != 0) {
+      EXPECT_NE(ReadText(QDir(dir.path()).filePath("err").toStdString())
+                    .find("に書き込めません: 書き込み用に開かれたファイル記述子ではありません"),
+                std::string::npos);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              c.exitCode == 0 ? 1 : 2);
+  }
+}
+
+// An -o that names a file the run reads, by whatever name, is refused before anything is
+// computed or written, and the input keeps its bytes.
+TEST(CarrierSweepOutputNames, OutputThatIsAnInputOfTheRunIsRefused) {
+  QTemporaryDir dir;
+  const QDir folder(dir.path());
+  const std::string ke9 = test_support::ReadTestData("acceptor_only.ke9");
+  const std::string data = test_support::ReadTestData("hall_si_donor.csv");
+  std::ofstream(folder.filePath("p.ke9").toStdString(), std::ios::binary) << ke9;
+  std::ofstream(folder.filePath("data.csv").toStdString(), std::ios::binary) << data;
+  ASSERT_EQ(::link(folder.filePath("p.ke9").toUtf8(), folder.filePath("hard.ke9").toUtf8()), 0);
+  ASSERT_EQ(::symlink("data.csv", folder.filePath("soft.csv").toUtf8()), 0);
+  const std::string before = "cd '" + dir.path().toStdString() + "' && ";
+  for (const std::string& arguments : std::vector<std::string>{
+           "p.ke9 -o p.ke9", "p.ke9 -o ./p.ke9", "./p.ke9 -o hard.ke9",
+           "/dev/stdin -o p.ke9 <p.ke9", "--fit data.csv --vary nd1 -o data.csv",
+           "--fit soft.csv --vary nd1 -o ../" + folder.dirName().toStdString() + "/data.csv"}) {
+    SCOPED_TRACE(arguments);
+    const Outcome o = Sweep(arguments, before);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("は入力ファイル"), std::string::npos) << o.err;
+    EXPECT_EQ(ReadText(folder.filePath("p.ke9").toStdString()), ke9);
+    EXPECT_EQ(ReadText(folder.filePath("data.csv").toStdString()), data);
+  }
+}
+
+// A name's bytes reach the system as they are, UTF-8 or not: two names that differ only in
+// such a byte are two files, and inputs so named are read.
+TEST(CarrierSweepOutputNames, NamesThatAreNotUtf8KeepTheirBytes) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString() + "/";
+  for (const char* name : {"x\x83.kek", "x\xff.kek"}) {
+    ASSERT_EQ(Spawn({"--to", "10", "-o", folder + name}).exitCode, 0) << name;
+  }
+  std::vector<std::string> names;
+  if (DIR* listing = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(listing)) {
+      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"x\x83.kek", "x\xff.kek"}));
+
+  const std::string ke9 = folder + "p\x83.ke9";
+  std::ofstream(ke9, std::ios::binary) << test_support::ReadTestData("acceptor_only.ke9");
+  const Outcome fromFile = Spawn({"--to", "10", ke9});
+  EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out, Spawn({"--type", "6", "--to", "10"}).out);
+
+  const std::string data = folder + "d\xff.csv";
+  std::ofstream(data, std::ios::binary) << test_support::ReadTestData("hall_si_donor.csv");
+  const Outcome fit = Spawn({"--fit", data, "--vary", "ed1,nd1", "--ed1", "30", "--nd1", "1e16"});
+  EXPECT_EQ(fit.exitCode, 0) << fit.err;
+  EXPECT_EQ(FittedValue(fit.out, 1).front(), "ed1");
+
+  // Messages show such a byte as U+FFFD.
+  const Outcome missing = Spawn({folder + "q\xff.ke9"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("q\xEF\xBF\xBD.ke9 は開けません: ファイルまたはフォルダがありません"),
+            std::string::npos)
+      << missing.err;
 }
 
 }  // namespace
