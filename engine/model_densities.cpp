@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/arithmetic.h"
 #include "engine/sweep.h"
 
 namespace engine {
@@ -17,10 +18,15 @@ std::vector<ModelPoint> SolveAtTemperatures(const CalcState& prepared,
   points.reserve(temperatures.size());
   for (const double temp : temperatures) {
     s.Temp = temp;
-    if (solver != nullptr) {
-      solver->Solve(s);
-    } else {
-      SolveAtTemperature(s);
+    try {
+      if (solver != nullptr) {
+        solver->Solve(s);
+      } else {
+        SolveAtTemperature(s);
+      }
+    } catch (const ArithmeticError& e) {
+      if (e.temperature()) throw;
+      throw ArithmeticError(e.fault(), temp);
     }
     points.push_back({s.Ef, s.Nt, s.Pt});
   }
