@@ -623,4 +623,53 @@ TEST(CarrierSweepEdges, ARangeThatReachesAClosedBandGapIsRefused) {
   EXPECT_GE(CountLines(below.out), 3u);
 }
 
+// ---- Options given twice -----------------------------------------------------------------
+
+// A second occurrence of any option is a usage error naming it, never "the last one wins";
+// --type and --material, which a first pass reads for the preset, too. Nothing runs, nothing
+// is written.
+TEST(CarrierSweepOptions, AnOptionGivenTwiceIsAUsageError) {
+  QTemporaryDir dir;
+  const std::string kek = QDir(dir.path()).filePath("run.kek").toStdString();
+  const std::string data = test_support::TestDataPath("hall_si_donor.csv");
+  const struct {
+    std::string arguments;
+    const char* option;
+  } cases[] = {
+      {"--fit '" + data + "' --vary ed1 --vary nd1", "--vary"},
+      {"--fit '" + data + "' --vary ed1 --fit '" + data + "'", "--fit"},
+      {"-o '" + kek + "' --to 10 -o '" + kek + "'", "-o"},
+      {"--from 10 --to 20 --from 30", "--from"},
+      {"--to 20 --to 30", "--to"},
+      {"--ed1 39 --nd1 1e16 --ed1 45", "--ed1"},
+      {"--na2 1e15 --type 4 --na2 2e15", "--na2"},
+      {"--material ge --type 2 --material gaas", "--material"},
+      {"--material ge --material ge", "--material"},
+      {"--type 2 --type 3", "--type"},
+      {"--format csv --format rows", "--format"},
+      {"--statistics fermi-dirac --statistics boltzmann", "--statistics"},
+      {"--ionisation-energy lowered --ionisation-energy fixed", "--ionisation-energy"},
+      {"--fit '" + data + "' --vary ed1 --carrier n --carrier p", "--carrier"},
+      {"--fit '" + data + "' --vary ed1 --peak-start --peak-start", "--peak-start"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Sweep(c.arguments);
+    EXPECT_EQ(o.exitCode, 1) << c.arguments;
+    EXPECT_TRUE(o.out.empty()) << c.arguments;
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')),
+              std::string("carrier-sweep: ") + c.option + " given twice")
+        << c.arguments;
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(kek)));
+}
+
+TEST(CarrierSweepOptions, ASecondParameterFileIsAUsageError) {
+  const std::string ke9 = test_support::TestDataPath("acceptor_only.ke9");
+  const Outcome o = Sweep("'" + ke9 + "' '" + ke9 + "'");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_TRUE(o.out.empty());
+  EXPECT_EQ(o.err.substr(0, o.err.find('\n')),
+            "carrier-sweep: one parameter file only, not also " + ke9);
+}
+
 }  // namespace
