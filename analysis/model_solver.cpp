@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "analysis/fermi_dirac_integral.h"
 #include "analysis/gsl_errors.h"
@@ -34,6 +35,19 @@ struct Charges {
   double Largest() const { return std::max({donors, acceptors, electrons, holes}); }
 };
 
+// ln(1 + e^y), for every y.
+double Softplus(double y) { return y > 0 ? y + std::log1p(std::exp(-y)) : std::log1p(std::exp(y)); }
+
+// ln(e^a + e^b); -infinity stands for no term.
+double LogSum(double a, double b) {
+  if (a < b) std::swap(a, b);
+  if (b == -HUGE_VAL) return a;
+  return a + std::log1p(std::exp(b - a));
+}
+
+const double kLn2 = std::log(2.0);
+const double kLn4 = std::log(4.0);
+
 // The four charge terms as functions of the Fermi level at one temperature. The ionisation
 // formulas are the model's: degeneracy 2 for donors, 4 for acceptors.
 class Neutrality {
@@ -48,6 +62,8 @@ class Neutrality {
         na_{s.NA1, s.NA2},
         nc_(s.Nc),
         nv_(s.Nv),
+        lnNc_(std::log(s.Nc)),
+        lnNv_(std::log(s.Nv)),
         fermiDirac_(fermiDirac) {}
 
   double ThermalEnergy() const { return kT_; }
@@ -65,43 +81,93 @@ class Neutrality {
     return c;
   }
 
+  // ln(positive charge / negative charge): it falls as the Fermi level rises and has the
+  // balance's sign, but stays finite at any trial level, however far past a band edge, where
+  // Boltzmann's exp((Ef - Ec)/kT) leaves the double range (heavy doping at low temperature
+  // puts the root above Ec, and the bracket widens past it by electronvolts). A negative
+  // concentration (a file may hold one) counts on the other side.
+  double LogRatio(double ef) const {
+    double positive = lnNv_ + LogOccupancy((ev_ - ef) / kT_);
+    double negative = lnNc_ + LogOccupancy((ef - ec_) / kT_);
+    const auto add = [&](double concentration, double logIonised) {
+      if (concentration == 0) return;
+      double& side = concentration > 0 ? positive : negative;
+      side = LogSum(side, std::log(std::fabs(concentration)) + logIonised);
+    };
+    for (int i = 0; i < 2; ++i) {
+      add(nd_[i], -Softplus((ef - levelD_[i]) / kT_ + kLn2));
+      add(-na_[i], -Softplus((levelA_[i] - ef) / kT_ + kLn4));
+    }
+    return positive - negative;
+  }
+
  private:
   double Occupancy(double eta) const { return fermiDirac_ ? FermiDiracHalf(eta) : std::exp(eta); }
+  // Below eta = -40, F1/2(eta) = e^eta (1 - e^eta / 2^(3/2) + ...) is e^eta to the last bit.
+  double LogOccupancy(double eta) const {
+    return fermiDirac_ && eta > -40 ? std::log(FermiDiracHalf(eta)) : eta;
+  }
 
   double kT_;  // eV
   double ec_, ev_;
   double levelD_[2], levelA_[2];
   double nd_[2], na_[2];
   double nc_, nv_;
+  double lnNc_, lnNv_;
   bool fermiDirac_;
 };
 
-// The balance as GSL's callback sees it, remembering the last levels evaluated: Brent asks
+bool MeetsTolerance(const Charges& c) {
+  return std::isfinite(c.Largest()) && std::fabs(c.Balance()) <= kNeutralityTolerance * c.Largest();
+}
+
+// Where neutrality is met the log ratio is about the relative imbalance, at most the tolerance:
+// levels well beyond this need not have their charges evaluated.
+constexpr double kNearRoot = 1e3 * kNeutralityTolerance;
+
+// The log ratio as GSL's callback sees it, remembering the last levels evaluated: Brent asks
 // again for the ends of the bracket it is given, and its root is the level it evaluated last.
 class Evaluations {
  public:
   explicit Evaluations(const Neutrality& f) : f_(f) {}
 
-  const Charges& At(double ef) {
-    for (Entry& e : kept_) {
-      if (e.valid && e.ef == ef) return e.charges;
+  double LogRatio(double ef) { return Find(ef).logRatio; }
+
+  // Whether the charges at the level meet neutrality within the tolerance.
+  bool Met(double ef) {
+    Entry& e = Find(ef);
+    if (!(std::fabs(e.logRatio) <= kNearRoot)) return false;
+    if (!e.charged) {
+      e.charges = f_.At(ef);
+      e.charged = true;
     }
-    Entry& e = kept_[next_];
-    next_ = (next_ + 1) % kKept;
-    e = {true, ef, f_.At(ef)};
-    return e.charges;
+    return MeetsTolerance(e.charges);
   }
 
-  static double Balance(double ef, void* self) {
-    return static_cast<Evaluations*>(self)->At(ef).Balance();
+  static double LogRatio(double ef, void* self) {
+    return static_cast<Evaluations*>(self)->LogRatio(ef);
   }
 
  private:
   struct Entry {
     bool valid = false;
     double ef = 0;
+    double logRatio = 0;
+    bool charged = false;
     Charges charges;
   };
+
+  Entry& Find(double ef) {
+    for (Entry& e : kept_) {
+      if (e.valid && e.ef == ef) return e;
+    }
+    Entry& e = kept_[next_];
+    next_ = (next_ + 1) % kKept;
+    e = Entry{
+        .valid = true, .ef = ef, .logRatio = f_.LogRatio(ef), .charged = false, .charges = {}};
+    return e;
+  }
+
   static constexpr int kKept = 3;
   const Neutrality& f_;
   Entry kept_[kKept];
@@ -112,8 +178,6 @@ constexpr int kMaxIterations = static_cast<int>(engine::kMaxPasses);
 constexpr int kMaxWidenings = 80;
 
 [[noreturn]] void NotFinite() { throw engine::ArithmeticError(engine::ArithmeticFault::Overflow); }
-
-bool Met(const Charges& c) { return std::fabs(c.Balance()) <= kNeutralityTolerance * c.Largest(); }
 
 // A bracket [lo, hi] with a positive balance at lo and a negative one at hi, grown from the
 // guess outward; or a level where the balance meets the tolerance already.
@@ -126,29 +190,29 @@ struct Bracket {
 
 Bracket Enclose(Evaluations& f, double guess, double width) {
   Bracket b{guess - width, guess + width};
-  double balanceLo = f.At(b.lo).Balance();
-  double balanceHi = f.At(b.hi).Balance();
+  double ratioLo = f.LogRatio(b.lo);
+  double ratioHi = f.LogRatio(b.hi);
   for (int i = 0; i < kMaxWidenings; ++i) {
-    if (std::isnan(balanceLo) || std::isnan(balanceHi)) NotFinite();
+    if (std::isnan(ratioLo) || std::isnan(ratioHi)) NotFinite();
     for (const double ef : {b.lo, b.hi}) {
-      if (Met(f.At(ef))) {
+      if (f.Met(ef)) {
         b.met = true;
         b.root = ef;
         return b;
       }
     }
-    if (balanceLo > 0 && balanceHi < 0) return b;
+    if (ratioLo > 0 && ratioHi < 0) return b;
     width *= 4;
-    if (balanceHi >= 0) {  // the root lies above
+    if (ratioHi >= 0) {  // the root lies above
       b.lo = b.hi;
-      balanceLo = balanceHi;
+      ratioLo = ratioHi;
       b.hi = b.lo + width;
-      balanceHi = f.At(b.hi).Balance();
+      ratioHi = f.LogRatio(b.hi);
     } else {  // below
       b.hi = b.lo;
-      balanceHi = balanceLo;
+      ratioHi = ratioLo;
       b.lo = b.hi - width;
-      balanceLo = f.At(b.lo).Balance();
+      ratioLo = f.LogRatio(b.lo);
     }
   }
   NotFinite();
@@ -189,7 +253,7 @@ void ModelSolver::Solve(CalcState& s) const {
     const std::unique_ptr<gsl_root_fsolver, SolverDeleter> brent(
         gsl_root_fsolver_alloc(gsl_root_fsolver_brent));
     if (!brent) throw std::bad_alloc();
-    gsl_function function{&Evaluations::Balance, &f};
+    gsl_function function{&Evaluations::LogRatio, &f};
     gsl_root_fsolver_set(brent.get(), &function, bracket.lo, bracket.hi);
     while (iterations < kMaxIterations) {
       ++iterations;
@@ -198,10 +262,10 @@ void ModelSolver::Solve(CalcState& s) const {
       bracket.lo = gsl_root_fsolver_x_lower(brent.get());
       bracket.hi = gsl_root_fsolver_x_upper(brent.get());
       // Met, or the best a double Fermi level can do.
-      if (Met(f.At(root)) || std::nextafter(bracket.lo, bracket.hi) >= bracket.hi) break;
+      if (f.Met(root) || std::nextafter(bracket.lo, bracket.hi) >= bracket.hi) break;
     }
   }
-  const Charges& c = f.At(root);
+  const Charges c = neutrality.At(root);
   if (!std::isfinite(c.Positive()) || !std::isfinite(c.Negative())) NotFinite();
   s.Ef = root;
   s.Nt = c.electrons;

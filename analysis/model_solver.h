@@ -1,7 +1,7 @@
 // Charge neutrality for the models beyond the specified one: Fermi-Dirac statistics for the
 // bands and ionisation energies lowered by concentration, solved in double precision by GSL's
-// Brent root finder. It is the model's root to double precision, not the exact arithmetic
-// of the default rows.
+// Brent root finder on ln(positive / negative charge), which stays finite at any trial level.
+// It is the model's root to double precision, not the exact arithmetic of the default rows.
 #pragma once
 
 #include "engine/calc_state.h"

@@ -4,7 +4,9 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/float_environment.h"
 #include "engine/quad.h"
@@ -24,6 +26,13 @@ const char* FaultMessage(ArithmeticFault fault) {
       return "浮動小数点数のオーバーフロー";
   }
   return "";
+}
+
+// One decimal, as the row of that temperature shows it.
+std::string TemperatureText(double temperature) {
+  char text[400];  // DBL_MAX has 309 digits before the point
+  std::snprintf(text, sizeof text, "%.1f", temperature);
+  return text;
 }
 
 // ---- exponential ---------------------------------------------------------------------------
@@ -171,6 +180,12 @@ bool FastExp(long double x, long double& result) {
 
 ArithmeticError::ArithmeticError(ArithmeticFault fault)
     : std::runtime_error(FaultMessage(fault)), fault_(fault) {}
+
+ArithmeticError::ArithmeticError(ArithmeticFault fault, double temperature)
+    : std::runtime_error(std::string(FaultMessage(fault)) + "（温度 " +
+                         TemperatureText(temperature) + " K）"),
+      fault_(fault),
+      temperature_(temperature) {}
 
 double StoreDouble(long double value) {
   const auto stored = static_cast<double>(value);

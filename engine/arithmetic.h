@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace engine {
@@ -28,10 +29,15 @@ enum class ArithmeticFault { InvalidOperation, DivisionByZero, Overflow };
 class ArithmeticError : public std::runtime_error {
  public:
   explicit ArithmeticError(ArithmeticFault fault);
+  // The same fault met while solving at a temperature (K), which the message names as a
+  // row shows it: "浮動小数点数のオーバーフロー（温度 123.4 K）".
+  ArithmeticError(ArithmeticFault fault, double temperature);
   ArithmeticFault fault() const { return fault_; }
+  std::optional<double> temperature() const { return temperature_; }
 
  private:
   ArithmeticFault fault_;
+  std::optional<double> temperature_;
 };
 
 // The functions below compute in the thread's environment as it is; the engine's entry points

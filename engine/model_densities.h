@@ -24,7 +24,8 @@ struct ModelPoint {
 // run has prepared: constants, the species of its condition type, concentrations in m^-3.
 // solver: the one a sweep of the record's model takes (SweepOptions::solver); null for the
 // default model's exact bisection. The state itself is left as it was. Throws
-// ArithmeticError where a sweep would, std::logic_error for another model without a solver.
+// ArithmeticError where a sweep would, naming the temperature, std::logic_error for another
+// model without a solver.
 std::vector<ModelPoint> SolveAtTemperatures(const CalcState& prepared,
                                             std::span<const double> temperatures,
                                             const ITemperatureSolver* solver = nullptr);

@@ -3,11 +3,14 @@
 #include "engine/sweep.h"
 
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/arithmetic.h"
+#include "engine/band_lines.h"
 #include "engine/certified_solver.h"
 #include "engine/exact_solver.h"
 #include "engine/float_environment.h"
@@ -123,10 +126,37 @@ double NextTemperature(double temp) {
 }
 Ext TemperatureBound(double tEnd) { return static_cast<Ext>(tEnd) + kTemperatureStep; }
 
+// The last double within the loop's bound: no temperature of a sweep to tEnd lies above it.
+double HighestTemperature(double tEnd) {
+  const Ext bound = TemperatureBound(tEnd);
+  double last = static_cast<double>(bound);
+  if (last > bound) {
+    last = std::nextafter(last, -HUGE_VAL);
+  }
+  return last;
+}
+
+double BandGapAtTemperature(const CalcState& constants, double temp) {
+  CalcState s = constants;
+  s.Temp = temp;
+  return BandGapAt(s);
+}
+
 void RequireSweepEnds(const CalcState& state) {
   if (!SweepEnds(state.TStart, state.TEnd)) {
     throw EndlessSweepError();
   }
+  if (const std::optional<double> closure = BandGapClosure(state)) {
+    throw BandGapClosedError(*closure);
+  }
+}
+
+// The fault of a solve, with the temperature it was met at.
+[[noreturn]] void RethrowAt(const ArithmeticError& e, double temp) {
+  if (e.temperature()) {
+    throw e;
+  }
+  throw ArithmeticError(e.fault(), temp);
 }
 
 // The bisection is the default model's solve alone.
@@ -149,13 +179,40 @@ bool SweepEnds(double tStart, double tEnd) {
   // The step stalls only where half a unit of the temperature exceeds 0.1, from 2^50 K on
   // in magnitude, and then on every temperature of a larger magnitude too. The temperatures
   // reached lie between tStart and the last double within the bound: the two ends decide.
-  double last = static_cast<double>(bound);
-  if (last > bound) {
-    last = std::nextafter(last, -HUGE_VAL);
-  }
+  const double last = HighestTemperature(tEnd);
   const auto advances = [](double temp) { return NextTemperature(temp) > temp; };
   return advances(tStart) && advances(last);
 }
+
+std::optional<double> BandGapClosure(const CalcState& state) {
+  const FloatEnvironment environment;
+  const double highest = HighestTemperature(state.TEnd);
+  if (!(highest >= state.TStart) || !(highest > 0) || BandGapAtTemperature(state, highest) > 0) {
+    return std::nullopt;
+  }
+  // Eg falls with the temperature (for T > 0): bisect for the lowest one where it is <= 0.
+  double open = 0;
+  double closed = highest;
+  for (;;) {
+    const double mid = open + (closed - open) / 2;
+    if (mid <= open || mid >= closed) {
+      break;
+    }
+    (BandGapAtTemperature(state, mid) > 0 ? open : closed) = mid;
+  }
+  return std::ceil(closed * 10) / 10;
+}
+
+std::string BandGapClosedText(double closure) {
+  char text[400];  // DBL_MAX has 309 digits before the point
+  std::snprintf(text, sizeof text, "%.1f", closure);
+  return std::string("バンドギャップが ") + text +
+         " K で 0 以下になり、その温度から上は計算できません"
+         "（計算は終了温度 + 0.1 K まで進むことがあります）";
+}
+
+BandGapClosedError::BandGapClosedError(double closure)
+    : std::runtime_error(BandGapClosedText(closure)), closure_(closure) {}
 
 void SolveAtTemperatureExact(CalcState& state) {
   const FloatEnvironment environment;
@@ -192,7 +249,11 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& option
       notices.Report(sink);
       return;
     }
-    SolveTemperatures(state, temps, threads, hint, options.counts, options.solver, delivery);
+    try {
+      SolveTemperatures(state, temps, threads, hint, options.counts, options.solver, delivery);
+    } catch (const ArithmeticError& e) {
+      RethrowAt(e, state.Temp);  // the record stops at the temperature of the fault
+    }
     state.Temp = next;
   }
 }
@@ -207,9 +268,13 @@ void RunSweepLoopExact(CalcState& state, ISweepSink& sink) {
   LoopNotices notices;
   state.Temp = state.TStart;
   while (TemperatureBound(state.TEnd) >= state.Temp) {
-    SolveExact(state);
-    WriteResultRow(state, row);
-    Deliver(state, sink, row, notices);
+    try {
+      SolveExact(state);
+      WriteResultRow(state, row);
+      Deliver(state, sink, row, notices);
+    } catch (const ArithmeticError& e) {
+      RethrowAt(e, state.Temp);
+    }
     state.Temp = NextTemperature(state.Temp);
   }
   notices.Report(sink);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -88,12 +89,34 @@ class EndlessSweepError : public std::runtime_error {
 // a sweep from tStart to tEnd reaches.
 bool SweepEnds(double tStart, double tEnd);
 
+// The Varshni gap Eg0 - alpha T^2 / (T + beta) closes near 1,765 K in germanium and 3,000 K
+// in silicon and gallium arsenide: beyond, Ec lies below Ev and no Fermi level means
+// anything, whatever the statistics. For a record with its material's constants: nothing when
+// Eg(T) > 0 up to the highest temperature a sweep from TStart to TEnd may reach, the last
+// double within TEnd + 0.1 (the loop's bound); otherwise the temperature where the gap
+// closes, the lowest positive one with Eg(T) <= 0, rounded up to 0.1 K.
+std::optional<double> BandGapClosure(const CalcState& state);
+
+// "バンドギャップが 2998.3 K で 0 以下になり、その温度から上は計算できません（...）"
+std::string BandGapClosedText(double closure);
+
+// A range that reaches a closed band gap; its message is BandGapClosedText.
+class BandGapClosedError : public std::runtime_error {
+ public:
+  explicit BandGapClosedError(double closure);
+  double closure() const { return closure_; }
+
+ private:
+  double closure_;
+};
+
 // From TStart while Temp <= TEnd + 0.1 (extended bound): solve, row, point, next temperature.
 // The temperatures are solved on several threads; rows and points reach the sink on the
 // calling thread, in order, and while the sink has them the record holds that temperature's
 // results. A fault ends the loop at the temperature where it arises, after the rows before
-// it, with the record as a plain loop leaves it. A range that SweepEnds refuses throws
-// EndlessSweepError before the first row.
+// it, with the record as a plain loop leaves it; its ArithmeticError names that temperature.
+// A range that SweepEnds refuses throws EndlessSweepError, one that reaches a closed band gap
+// BandGapClosedError, before the first row.
 void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& options);
 void RunSweepLoop(CalcState& state, ISweepSink& sink);
 

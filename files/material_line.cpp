@@ -27,6 +27,15 @@ std::string_view FirstWord(std::string_view line) {
 
 bool IsName(std::string_view word) { return !word.empty() && std::ranges::all_of(word, IsLetter); }
 
+// "FermiDirac2", "boltzmann,": a statistics name run on into other characters, which a reader
+// must not take for a note and so for the default model.
+bool RunsOnFromStatisticsName(std::string_view word) {
+  return std::ranges::any_of(engine::kStatisticsNames, [&](const engine::StatisticsNames& n) {
+    return word.size() > n.fileWord.size() &&
+           engine::StatisticsOfFileWord(word.substr(0, n.fileWord.size())).has_value();
+  });
+}
+
 // The model line's words after the statistics name: a note may follow the second word.
 engine::CarrierModel ReadModelLine(LegacyTextReader& reader) {
   const int start = reader.Line();
@@ -34,7 +43,7 @@ engine::CarrierModel ReadModelLine(LegacyTextReader& reader) {
   if (!line) return {};
   std::string_view rest = *line;
   const std::string_view word = FirstWord(rest);
-  if (!IsName(word)) return {};
+  if (!IsName(word) && !RunsOnFromStatisticsName(word)) return {};
   const auto statistics = engine::StatisticsOfFileWord(word);
   if (!statistics) reader.Fail(MalformedFileError::Kind::UnknownModel, start);
   rest.remove_prefix(static_cast<std::size_t>(word.data() - rest.data()) + word.size());

@@ -29,8 +29,9 @@ struct MaterialLines {
 // or any other line (a further block, a note in other characters), means silicon and the
 // default model. After a material's name the next line is read the same way: a first word of
 // letters names the statistics ("FermiDirac", "boltzmann"; another throws UnknownModel), and a
-// second word "PearsonBardeen", in any case, lowers the ionisation energies; no line or any
-// other line means the default model.
+// second word "PearsonBardeen", in any case, lowers the ionisation energies. A first word that
+// begins with a statistics name and goes on ("FermiDirac2", "FermiDirac,") throws UnknownModel
+// as well; no line or any other line (a number, other characters) means the default model.
 MaterialLines ReadMaterialLines(LegacyTextReader& reader, int restChars);
 
 }  // namespace files

@@ -31,8 +31,10 @@ inline constexpr std::size_t kMaxMeasuredPoints = 10000;
 class MeasuredDataError : public FileError {
  public:
   enum class Kind {
-    NotANumber,   // text where a number stands
-    ColumnCount,  // not two or three numbers, or three where the first point had two
+    NotANumber,       // text where a number stands
+    MixedSeparators,  // numbers joined by another separator than the first point line's
+    DecimalComma,     // a comma between digits where the file separates otherwise
+    ColumnCount,      // not two or three numbers, or three where the first point had two
     TemperatureNotPositive,
     DensityNotPositive,
     UncertaintyNotPositive,
@@ -52,9 +54,13 @@ class MeasuredDataError : public FileError {
   int line_;
 };
 
-// Reads the points from the bytes of a file. Separators: commas, tabs or spaces. Skipped:
-// blank lines, lines whose first character past the blanks is '#', and one line of text
-// before the first point (a header). Anything else must be two or three ASCII numbers.
+// Reads the points from the bytes of a file. One separator throughout, the one the first point
+// line shows: a semicolon, else a comma (blanks around either are padding), else blanks
+// (spaces and tabs); every field a whole number with a decimal point, never a decimal comma.
+// Skipped: blank lines, lines whose first character past the blanks is '#', and one line
+// before the first point that does not begin like a number (a digit, a sign, a point): the
+// header. Every other line must be two or three numbers, or it is refused with its line.
+// (In a comma-separated file a decimal comma is a separator: "40,5,39e13" is three numbers.)
 // The bytes around the numbers may be ASCII, UTF-8 (a byte-order mark too) or Shift-JIS.
 MeasuredData ParseMeasuredData(QByteArrayView bytes, const QString& fileName);
 

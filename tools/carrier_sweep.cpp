@@ -287,10 +287,23 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
   fields.push_back({"--from", &options.texts.tstart});
   fields.push_back({"--to", &options.texts.tend});
   fields.push_back({"--type", nullptr});
+  // Each option once: a second one would silently replace the first (the fields and --type,
+  // whose preset is applied above for every occurrence, as much as the others).
+  std::vector<std::string_view> given;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       options.help = true;
       return true;
+    }
+    const std::string_view option = argv[i];
+    if (option.size() > 1 && option[0] == '-') {
+      for (const std::string_view earlier : given) {
+        if (earlier == option) {
+          std::fprintf(stderr, "carrier-sweep: %s given twice\n", argv[i]);
+          return false;
+        }
+      }
+      given.push_back(option);
     }
     if (std::strcmp(argv[i], "--material") == 0) {
       const auto material = i + 1 < argc ? engine::MaterialNamed(argv[i + 1]) : std::nullopt;
@@ -373,7 +386,11 @@ bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& st
       options.format = value == "csv" ? Format::Csv : Format::Rows;
       continue;
     }
-    if (argv[i][0] != '-' && !options.parameterFile) {
+    if (argv[i][0] != '-') {
+      if (options.parameterFile) {
+        std::fprintf(stderr, "carrier-sweep: one parameter file only, not also %s\n", argv[i]);
+        return false;
+      }
       options.parameterFile = argv[i];
       continue;
     }

@@ -130,6 +130,59 @@ TEST(FermiDiracSweep, HeavilyDopedPointsMatchTheSolutionWorkedOutside) {
   EXPECT_EQ(checked, 6);
 }
 
+// Lowered to nothing, the donor level lies in the band and at low temperatures the Fermi level
+// above Ec; the bracket around it reaches levels where exp((Ef - Ec)/kT) has left the double
+// range. make_lowered_level_points.py: mpmath at 40 digits, its own bisection.
+TEST(ModelSweep, LevelsLoweredIntoTheBandMatchTheSolutionWorkedOutside) {
+  const std::vector<std::string> lines = test_support::TestDataLines("lowered_level_points.csv");
+  int checked = 0;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == '#' || line.starts_with("material")) continue;
+    SCOPED_TRACE(line);
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 8u);
+    const Statistics statistics =
+        cells[4] == "fermi-dirac" ? Statistics::FermiDirac : Statistics::Boltzmann;
+    engine::CalcState state;
+    RecordingSink sink;
+    RunDonor(state, sink, *engine::MaterialNamed(cells[0]), cells[1], cells[2], cells[3], cells[3],
+             {statistics, true});
+    ASSERT_GE(sink.points.size(), 1u);
+    EXPECT_NEAR(sink.points[0].ef, std::strtod(cells[5].c_str(), nullptr), 1e-11);
+    EXPECT_LT(Relative(sink.points[0].nt, std::strtod(cells[6].c_str(), nullptr)), 1e-9);
+    const double holes = std::strtod(cells[7].c_str(), nullptr);  // 0 below the double range
+    if (holes > 1e-300) {
+      EXPECT_LT(Relative(sink.points[0].pt, holes), 1e-9);
+    } else {
+      EXPECT_LT(sink.points[0].pt, 1e-300);
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 14);
+}
+
+// Boltzmann statistics with the level in the band from 10 K to 700 K: every row meets
+// neutrality, the degenerate ones below 25 K too.
+TEST(ModelSweep, LoweredLevelsWithBoltzmannStatisticsMeetNeutralityAtEveryTemperature) {
+  for (const char* nd1 : {"1e19", "1e20"}) {
+    SCOPED_TRACE(nd1);
+    engine::CalcState state;
+    RecordingSink sink(state);
+    RunDonor(state, sink, engine::MaterialValue::Silicon, "45", nd1, "10", "700",
+             {Statistics::Boltzmann, true});
+    ASSERT_EQ(sink.records.size(), 6901u);
+    for (const engine::CalcState& r : sink.records) {
+      const double largest = std::max(r.ND1Ionized, r.Nt);
+      const bool oneUnit = std::nextafter(r.Ef, HUGE_VAL) - r.Ef >= r.Step;
+      ASSERT_TRUE(r.Imbalance <= analysis::kNeutralityTolerance * largest || oneUnit)
+          << r.Temp << " K: " << r.Imbalance << " of " << largest;
+    }
+    EXPECT_GT(sink.records.front().Ef, sink.records.front().Ec);
+  }
+}
+
 TEST(FermiDiracSweep, EveryTemperatureMeetsNeutralityToATrillionthOfItsLargestTerm) {
   // Degenerate at the bottom and top of the range, an acceptor compensating.
   engine::CalcState state;

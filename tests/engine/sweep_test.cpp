@@ -10,6 +10,7 @@
 
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
+#include "engine/model_densities.h"
 #include "engine/number_text.h"
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
@@ -352,6 +353,108 @@ TEST(Sweep, ZeroTemperatureIsADivisionByZero) {
     FAIL() << "no arithmetic error";
   } catch (const engine::ArithmeticError& e) {
     EXPECT_STREQ(e.what(), "0 による浮動小数点数除算");
+  }
+}
+
+// The loops a sweep runs in: the window's with threads, the exact reference, and the
+// parameter-file load's.
+struct Loop {
+  const char* name;
+  void (*run)(engine::CalcState&, engine::ISweepSink&);
+};
+const Loop kLoops[] = {
+    {"fast, 1 thread",
+     [](engine::CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoop(s, k, {1}); }},
+    {"fast, 3 threads",
+     [](engine::CalcState& s, engine::ISweepSink& k) { engine::RunSweepLoop(s, k, {3}); }},
+    {"exact", engine::RunSweepLoopExact},
+    {"recompute", engine::RecomputeSweep},
+};
+
+// The Varshni gap Eg0 - alpha T^2 / (T + beta) closes at
+// T = (Eg0 + sqrt(Eg0^2 + 4 alpha beta Eg0)) / (2 alpha), worked by hand: 2998.27 K in silicon,
+// 1765.20 K in germanium, 3001.38 K in gallium arsenide. Past it Ec lies below Ev. A range
+// whose loop bound TEnd + 0.1 passes it is refused before any row by every loop, naming it
+// rounded up to 0.1 K; one whose bound stays below it runs.
+TEST(Sweep, ARangeThatReachesAClosedBandGapIsRefusedBeforeAnyRow) {
+  const struct {
+    engine::MaterialValue material;
+    double lastOpen;  // TEnd + 0.1 below the closure
+    double firstClosed;
+    double closure;
+    const char* text;
+  } cases[] = {
+      {engine::MaterialValue::Silicon, 2998.1, 2998.2, 2998.3, "2998.3 K"},
+      {engine::MaterialValue::Germanium, 1765.1, 1765.2, 1765.3, "1765.3 K"},
+      {engine::MaterialValue::GalliumArsenide, 3001.2, 3001.3, 3001.4, "3001.4 K"},
+  };
+  for (const auto& c : cases) {
+    for (const Loop& loop : kLoops) {
+      for (const double to : {c.lastOpen, c.firstClosed, 1e6}) {
+        SCOPED_TRACE(testing::Message()
+                     << loop.name << " " << static_cast<int>(c.material) << " to " << to);
+        engine::CalcState state;
+        engine::SelectMaterial(state, c.material);
+        engine::PrepareConstants(state);
+        state.ConditionType = engine::ConditionTypeValue::DonorOnly;
+        state.ND1 = 1e16;
+        state.DeltaED1 = 39;
+        state.TStart = to - 1;
+        state.TEnd = to;
+        RecordingSink sink;
+        if (to == c.lastOpen) {
+          EXPECT_NO_THROW(loop.run(state, sink));
+          EXPECT_GE(sink.rows.size(), 11u);
+          continue;
+        }
+        try {
+          loop.run(state, sink);
+          ADD_FAILURE() << "not refused";
+        } catch (const engine::BandGapClosedError& e) {
+          EXPECT_EQ(e.closure(), c.closure);
+          EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(sink.rows.empty());
+      }
+    }
+  }
+}
+
+// A fault ends the loop at the temperature after the last row; the error names it, in the
+// message as the row would have shown it.
+TEST(Sweep, AnArithmeticErrorNamesTheTemperatureWhereItArose) {
+  for (const Loop& loop : kLoops) {
+    SCOPED_TRACE(loop.name);
+    engine::CalcState state;
+    state.ConditionType = engine::ConditionTypeValue::AcceptorOnly;
+    engine::PrepareConstants(state);
+    state.DeltaEA1 = 680000;  // 4 exp((EA - Ef)/kT) leaves the extended range near 694 K
+    state.NA1 = 1e16;
+    state.TStart = 10;
+    state.TEnd = 700;
+    RecordingSink sink;
+    try {
+      loop.run(state, sink);
+      ADD_FAILURE() << "no arithmetic error";
+    } catch (const engine::ArithmeticError& e) {
+      EXPECT_EQ(e.fault(), engine::ArithmeticFault::Overflow);
+      ASSERT_FALSE(sink.rows.empty());
+      EXPECT_EQ(sink.rows.back().substr(0, 6), "694.0 ");
+      EXPECT_EQ(e.temperature(), state.Temp);
+      EXPECT_STREQ(e.what(), "浮動小数点数のオーバーフロー（温度 694.1 K）");
+    }
+  }
+  // The model at chosen temperatures names the one it faulted at too.
+  engine::CalcState prepared;
+  engine::NoWindowSteps steps;
+  ASSERT_FALSE(engine::PrepareRun(prepared, DefaultTexts(), steps).has_value());
+  const double temperatures[] = {300, 0};
+  try {
+    engine::SolveAtTemperatures(prepared, temperatures);
+    ADD_FAILURE() << "no arithmetic error";
+  } catch (const engine::ArithmeticError& e) {
+    EXPECT_EQ(e.temperature(), 0.0);
+    EXPECT_STREQ(e.what(), "0 による浮動小数点数除算（温度 0.0 K）");
   }
 }
 

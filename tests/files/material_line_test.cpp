@@ -213,3 +213,28 @@ TEST(ModelLine, UnknownStatisticsAreRefusedNamingTheLine) {
               "のいずれかです）");
   }
 }
+
+// A statistics name run on into other characters is no note: it would load as the default
+// model, FermiDirac2 as Boltzmann, where FermiDiracX is refused. Other words keep their rule.
+TEST(ModelLine, AStatisticsNameThatGoesOnIsRefused) {
+  const QByteArray block = test_support::TestData("acceptor_only.ke9");
+  for (const char* line : {"FermiDirac2", "FermiDirac,", "  fermidirac-PearsonBardeen",
+                           "Boltzmann;", "FERMIDIRAC\x82\xa0", "FermiDiracX"}) {
+    SCOPED_TRACE(line);
+    try {
+      files::ParseParameterFile(block + "Si\r\n" + line + "\r\n", kName);
+      ADD_FAILURE() << "not refused";
+    } catch (const MalformedFileError& e) {
+      EXPECT_EQ(e.kind(), Kind::UnknownModel);
+      EXPECT_EQ(e.line(), 11);
+    }
+  }
+  // A word that does not begin with a name is still no model: the default.
+  for (const char* line : {"2FermiDirac", "#FermiDirac",
+                           "\x82\xa0"
+                           "FermiDirac"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(files::ParseParameterFile(block + "Si\r\n" + line + "\r\n", kName).Model,
+              engine::CarrierModel{});
+  }
+}

@@ -34,6 +34,7 @@ TEST(MeasuredData, ReadsTwoOrThreeColumnsWithAnySeparatorCommentsAndOneHeader) {
        false},
       {"Shift-JIS header", "\x89\xB7\x93\x78 n\n77 1.5e15\n300 1e16\n", false},
       {"uncertainties", "77,1.5e15,3e13\n# note\n300,1e16,2e14\n", true},
+      {"semicolons and blanks", "T;n\n77;1.5e15\n300 ;\t1e16\n", false},
   };
   for (const Case& c : cases) {
     const MeasuredData data = ParseMeasuredData(c.bytes, kName);
@@ -85,6 +86,80 @@ TEST(MeasuredData, RefusesWhatIsNoPointNamingTheFileAndTheLine) {
       if (c.message != nullptr) {
         EXPECT_STREQ(e.what(), c.message);
       }
+    }
+  }
+}
+
+// One separator per file, the first point line's; never a decimal comma. Each of these read
+// as something else once: 40<TAB>5,39e+13 as T = 40, n = 5, u = 3.9e14; 40;5,39e13 as a
+// header and then a refusal one line late, or not at all.
+TEST(MeasuredData, RefusesAnotherSeparatorAndADecimalCommaNamingTheLine) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    Kind kind;
+    int line;
+  } cases[] = {
+      {"tab and comma on the first point line", "T\tn\n40\t5,39e+13\n", Kind::MixedSeparators, 2},
+      {"tab file, then a decimal comma", "T\tn\n30\t1e13\n40\t5,39e+13\n", Kind::DecimalComma, 3},
+      {"the same, no header", "40\t5,39e+13\n50\t6,1e+13\n", Kind::MixedSeparators, 1},
+      {"semicolons, decimal comma", "T;n\n40;5,39e13\n", Kind::DecimalComma, 2},
+      {"semicolons, decimal comma, no header", "40;5,39e13\n50;6,1e14\n", Kind::DecimalComma, 1},
+      {"semicolons, decimal comma in the temperature", "40,5;5.39e13\n", Kind::DecimalComma, 1},
+      {"commas, then blanks", "77,1e15\n300 1e16\n", Kind::MixedSeparators, 2},
+      {"commas, then a semicolon padded", "77,1e15\n300 ; 1e16\n", Kind::MixedSeparators, 2},
+      {"semicolons, then blanks", "77;1e15\n300\t1e16\n", Kind::MixedSeparators, 2},
+      {"blanks, then a comma", "77 1e15\n300,1e16\n", Kind::DecimalComma, 2},
+      {"blanks, then text with a comma", "77 1e15\n300 1e16,x\n", Kind::NotANumber, 2},
+  };
+  for (const auto& c : cases) {
+    try {
+      const MeasuredData data = ParseMeasuredData(c.bytes, kName);
+      ADD_FAILURE() << c.name << ": accepted, " << data.points.size() << " points";
+    } catch (const MeasuredDataError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.name;
+      EXPECT_EQ(e.line(), c.line) << c.name;
+    }
+  }
+  const std::string rule =
+      "（区切りはファイル全体でコンマ、セミコロン、空白（タブ）のどれか一種類、小数点は「.」です）";
+  try {
+    ParseMeasuredData("T;n\n40;5,39e13\n", kName);
+    ADD_FAILURE() << "decimal comma accepted";
+  } catch (const MeasuredDataError& e) {
+    EXPECT_EQ(e.what(), "ファイル hall.txt の 2 行目の数値の小数点がコンマです" + rule);
+  }
+  try {
+    ParseMeasuredData("77,1e15\n300\t1e16\n", kName);
+    ADD_FAILURE() << "a second separator accepted";
+  } catch (const MeasuredDataError& e) {
+    EXPECT_EQ(
+        e.what(),
+        "ファイル hall.txt の 2 行目の区切りが最初の測定点の行と違うか、混在しています" + rule);
+  }
+}
+
+// Only a line that does not begin like a number can be the header: a malformed first point is
+// refused, not skipped.
+TEST(MeasuredData, AFirstLineThatBeginsLikeANumberIsReadAsAPoint) {
+  const struct {
+    QByteArray bytes;
+    Kind kind;
+    int line;
+  } cases[] = {
+      {"77,1e15x\n300,1e16\n", Kind::NotANumber, 1},
+      {"# comment\n  77 1e15 1e13 note\n300 1e16 1e14\n", Kind::NotANumber, 2},
+      {"1/T,n\n77,1e15\n", Kind::NotANumber, 1},
+      {".5e,1e15\n300,1e16\n", Kind::NotANumber, 1},
+      {"+77;1e15;\n300;1e16\n", Kind::NotANumber, 1},
+  };
+  for (const auto& c : cases) {
+    try {
+      const MeasuredData data = ParseMeasuredData(c.bytes, kName);
+      ADD_FAILURE() << c.bytes.toStdString() << ": accepted, " << data.points.size() << " points";
+    } catch (const MeasuredDataError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.bytes.toStdString();
+      EXPECT_EQ(e.line(), c.line) << c.bytes.toStdString();
     }
   }
 }

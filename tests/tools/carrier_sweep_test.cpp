@@ -405,7 +405,9 @@ TEST(CarrierSweep, ArithmeticErrorKeepsTheRowsSoFar) {
   const Outcome o = Sweep("--type 6 --ea1 680000");
   EXPECT_EQ(o.exitCode, 3);
   EXPECT_GT(CountLines(o.out), 100u);
-  EXPECT_EQ(o.err, "浮動小数点数のオーバーフロー\n");
+  // The fault arose at the temperature after the last row.
+  EXPECT_EQ(o.out.substr(o.out.rfind('\n', o.out.size() - 2) + 1, 6), "694.0 ");
+  EXPECT_EQ(o.err, "浮動小数点数のオーバーフロー（温度 694.1 K）\n");
 }
 
 // Concentrations beyond any crystal pin the Fermi level at the top of the gap: the rows stay
@@ -718,6 +720,92 @@ TEST(CarrierSweepOutputNames, NamesThatAreNotUtf8KeepTheirBytes) {
   EXPECT_NE(missing.err.find("q\xEF\xBF\xBD.ke9 は開けません: ファイルまたはフォルダがありません"),
             std::string::npos)
       << missing.err;
+}
+
+// ---- Models at their edges ----------------------------------------------------------------
+
+// Boltzmann statistics with the donor level lowered into the band: the reported run gives its
+// rows (the points themselves are checked against mpmath in carrier_models_test.cpp).
+TEST(CarrierSweepEdges, LoweredLevelsWithBoltzmannStatisticsGiveEveryRow) {
+  const Outcome o = Sweep("--ed1 45 --nd1 1e19 --ionisation-energy lowered");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(CountLines(o.out), 6902u);
+  EXPECT_EQ(o.out.substr(o.out.find('\n') + 1, 5), "10.0 ");
+}
+
+// Silicon's band gap closes at 2998.27 K (worked by hand from Eg0 = 1.17 eV, 4.73e-4 eV/K,
+// 636 K): a range whose bound reaches it is refused before any row and any file, whatever the
+// model; one that stops short runs.
+TEST(CarrierSweepEdges, ARangeThatReachesAClosedBandGapIsRefused) {
+  QTemporaryDir dir;
+  const std::string kek = QDir(dir.path()).filePath("run.kek").toStdString();
+  const std::string ke9 = test_support::TestDataPath("acceptor_only.ke9");
+  const std::string refusal = "バンドギャップが 2998.3 K で 0 以下になり";
+  for (const std::string& arguments : {
+           std::string("--from 2990 --to 3010 --statistics fermi-dirac -o '" + kek + "'"),
+           std::string("--from 2990 --to 3010 --ionisation-energy lowered"),
+           std::string("--from 2990 --to 2998.2"),
+           std::string("--from 999999.5 --to 1e6"),
+           "--from 2990 --to 3010 '" + ke9 + "'",
+       }) {
+    const Outcome o = Sweep(arguments);
+    EXPECT_EQ(o.exitCode, 2) << arguments;
+    EXPECT_EQ(CountLines(o.out), 1u) << arguments;  // the header
+    EXPECT_NE(o.err.find(refusal), std::string::npos) << arguments << ": " << o.err;
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(kek)));
+  const Outcome below = Sweep("--from 2998 --to 2998.1 --statistics fermi-dirac");
+  EXPECT_EQ(below.exitCode, 0) << below.err;
+  EXPECT_GE(CountLines(below.out), 3u);
+}
+
+// ---- Options given twice -----------------------------------------------------------------
+
+// A second occurrence of any option is a usage error naming it, never "the last one wins";
+// --type and --material, which a first pass reads for the preset, too. Nothing runs, nothing
+// is written.
+TEST(CarrierSweepOptions, AnOptionGivenTwiceIsAUsageError) {
+  QTemporaryDir dir;
+  const std::string kek = QDir(dir.path()).filePath("run.kek").toStdString();
+  const std::string data = test_support::TestDataPath("hall_si_donor.csv");
+  const struct {
+    std::string arguments;
+    const char* option;
+  } cases[] = {
+      {"--fit '" + data + "' --vary ed1 --vary nd1", "--vary"},
+      {"--fit '" + data + "' --vary ed1 --fit '" + data + "'", "--fit"},
+      {"-o '" + kek + "' --to 10 -o '" + kek + "'", "-o"},
+      {"--from 10 --to 20 --from 30", "--from"},
+      {"--to 20 --to 30", "--to"},
+      {"--ed1 39 --nd1 1e16 --ed1 45", "--ed1"},
+      {"--na2 1e15 --type 4 --na2 2e15", "--na2"},
+      {"--material ge --type 2 --material gaas", "--material"},
+      {"--material ge --material ge", "--material"},
+      {"--type 2 --type 3", "--type"},
+      {"--format csv --format rows", "--format"},
+      {"--statistics fermi-dirac --statistics boltzmann", "--statistics"},
+      {"--ionisation-energy lowered --ionisation-energy fixed", "--ionisation-energy"},
+      {"--fit '" + data + "' --vary ed1 --carrier n --carrier p", "--carrier"},
+      {"--fit '" + data + "' --vary ed1 --peak-start --peak-start", "--peak-start"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Sweep(c.arguments);
+    EXPECT_EQ(o.exitCode, 1) << c.arguments;
+    EXPECT_TRUE(o.out.empty()) << c.arguments;
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')),
+              std::string("carrier-sweep: ") + c.option + " given twice")
+        << c.arguments;
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(kek)));
+}
+
+TEST(CarrierSweepOptions, ASecondParameterFileIsAUsageError) {
+  const std::string ke9 = test_support::TestDataPath("acceptor_only.ke9");
+  const Outcome o = Sweep("'" + ke9 + "' '" + ke9 + "'");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_TRUE(o.out.empty());
+  EXPECT_EQ(o.err.substr(0, o.err.find('\n')),
+            "carrier-sweep: one parameter file only, not also " + ke9);
 }
 
 }  // namespace
