@@ -16,6 +16,7 @@
 #include "engine/arithmetic.h"
 #include "engine/model_densities.h"
 #include "engine/species.h"
+#include "engine/sweep.h"
 
 namespace analysis {
 namespace {
@@ -219,6 +220,23 @@ std::vector<double> LogSigmas(std::span<const Measurement> data, Weighting weigh
   return sigmas;
 }
 
+// Where the band gap has closed no Fermi level means anything: such a point is a fault of the
+// data (kelvin misread, a column shifted), not something to fit.
+void ThrowIfBeyondTheGap(const CalcState& prepared, std::span<const Measurement> data) {
+  const auto hottest = std::max_element(
+      data.begin(), data.end(),
+      [](const Measurement& a, const Measurement& b) { return a.temperature < b.temperature; });
+  CalcState range = prepared;
+  range.TStart = 0;
+  range.TEnd = hottest->temperature;
+  const std::optional<double> closure = engine::BandGapClosure(range);
+  if (closure && *closure <= hottest->temperature) {
+    Fail(FitError::Kind::BeyondTheGap, "測定点 " + PointText(*hottest) +
+                                           " はバンドギャップが閉じる " + Number(*closure) +
+                                           " K 以上です。温度の列と単位（K）を確かめて下さい");
+  }
+}
+
 // The start must be a point where the model can be computed and moves with every varied
 // value; otherwise whatever the minimiser does next is blamed on the data.
 void CheckStart(const Problem& problem, const gsl_vector* start) {
@@ -235,13 +253,8 @@ void CheckStart(const Problem& problem, const gsl_vector* start) {
     }
   }
   const CalcState s = problem.At(start);
-  ModelDensities model;
-  try {
-    model = problem.Model(s);
-  } catch (const FitError& e) {
-    Fail(FitError::Kind::BadStart,
-         "初期値ではモデルを計算できません: " + std::string(e.what()) + "。初期値を確かめて下さい");
-  }
+  // A fault here names its point and the values: the data's or the start's, the words tell.
+  const ModelDensities model = problem.Model(s);
   if (!model.notNeutral.empty()) {
     Fail(FitError::Kind::BadStart, "初期値（" + ValuesText(varied, s) + "）では " +
                                        NotNeutralText(problem.data, model.notNeutral) +
@@ -276,6 +289,7 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   }
   for (const FitValue v : varied) ThrowIfNotUsed(prepared, v);
 
+  ThrowIfBeyondTheGap(prepared, data);
   Problem problem{prepared,
                   data,
                   varied,
@@ -420,7 +434,8 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
   std::vector<double> logResiduals;
   for (std::size_t i = 0; i < n; ++i)
     logResiduals.push_back(result.residuals[i] * problem.sigmas[i]);
-  result.quality = AssessFit(data, logResiduals, weighting, result.chi2PerDof);
+  result.quality = AssessFit(data, logResiduals, weighting, result.chi2PerDof, varied,
+                             result.values, result.errors);
   result.fitted = problem.At(x);
   return result;
 }

@@ -14,18 +14,14 @@
 
 #include "analysis/fit_value.h"
 #include "engine/calc_state.h"
+#include "engine/measurement.h"
 #include "engine/sweep.h"
 
 namespace analysis {
 
 enum class Carrier { Electrons, Holes };
 
-struct Measurement {
-  double temperature;  // K
-  double density;      // cm^-3
-  double uncertainty;  // cm^-3; 0 when not given
-  int line = 0;        // of the data file, for messages; 0 when there is none
-};
+using engine::Measurement;
 
 // How the points weigh: said by the caller, who knows whether the data gave uncertainties.
 enum class Weighting {
@@ -79,6 +75,7 @@ class FitError : public std::runtime_error {
     TooFewPoints,   // not more points than varied values
     NotUsed,        // the condition type leaves the value's species out
     BadWeights,     // uncertainties on some points and not on others, or none to weigh by
+    BeyondTheGap,   // a point's temperature is where the material's band gap has closed
     BadStart,       // the model cannot be computed, or moves with no value, at the start
     NotConverged,   // within the iteration limit
     NotDetermined,  // the data do not fix the value (value() names it)

@@ -19,7 +19,8 @@ std::string Formatted(const char* format, double value) {
 }  // namespace
 
 FitQuality AssessFit(std::span<const Measurement> data, std::span<const double> logResiduals,
-                     Weighting weighting, double chi2PerDof) {
+                     Weighting weighting, double chi2PerDof, std::span<const FitValue> varied,
+                     std::span<const double> values, std::span<const double> errors) {
   FitQuality quality;
   const std::size_t n = logResiduals.size();
   double squares = 0;
@@ -56,6 +57,19 @@ FitQuality AssessFit(std::span<const Measurement> data, std::span<const double> 
         "χ²/自由度が " + Formatted("%.3g", chi2PerDof) +
         " で 1 を大きく超えています。モデルが測定を不確かさの範囲で説明していないか、不確かさが"
         "小さすぎます");
+  }
+  if (quality.rmsRelativeResidual > kLargeRmsResidual) {
+    quality.warnings.push_back("モデルと測定が平均で " +
+                               Formatted("%.2g", 100 * quality.rmsRelativeResidual) +
+                               " % 離れています（残差 ln(計算/測定) の二乗平均）。モデルが測定を"
+                               "説明していません");
+  }
+  for (std::size_t j = 0; j < varied.size(); ++j) {
+    if (errors[j] > std::fabs(values[j])) {
+      quality.warnings.push_back(std::string(LabelOf(varied[j])) + " の標準誤差 " +
+                                 Formatted("%.2g", errors[j]) + " " + UnitOf(varied[j]) +
+                                 " は値より大きく、測定データからほとんど決まっていません");
+    }
   }
   if (above + below >= kLeastPointsForRuns) {
     // Too few runs: the signs hold on over whole stretches of temperature.

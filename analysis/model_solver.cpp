@@ -10,6 +10,7 @@
 
 #include "analysis/fermi_dirac_integral.h"
 #include "analysis/gsl_errors.h"
+#include "analysis/gsl_objects.h"
 #include "analysis/ionisation_lowering.h"
 #include "engine/arithmetic.h"
 #include "engine/band_lines.h"
@@ -218,10 +219,6 @@ Bracket Enclose(Evaluations& f, double guess, double width) {
   NotFinite();
 }
 
-struct SolverDeleter {
-  void operator()(gsl_root_fsolver* s) const { gsl_root_fsolver_free(s); }
-};
-
 }  // namespace
 
 void ModelSolver::Solve(CalcState& s) const {
@@ -250,20 +247,21 @@ void ModelSolver::Solve(CalcState& s) const {
   double root = bracket.root;
   int iterations = 0;
   if (!bracket.met) {
-    const std::unique_ptr<gsl_root_fsolver, SolverDeleter> brent(
-        gsl_root_fsolver_alloc(gsl_root_fsolver_brent));
-    if (!brent) throw std::bad_alloc();
+    const auto brent = Allocated<GslRootSolver>(gsl_root_fsolver_alloc(gsl_root_fsolver_brent));
     gsl_function function{&Evaluations::LogRatio, &f};
     gsl_root_fsolver_set(brent.get(), &function, bracket.lo, bracket.hi);
-    while (iterations < kMaxIterations) {
+    bool met = false;
+    // Below the cap while it searches: the cap itself says neutrality was not met.
+    while (!met && iterations < kMaxIterations - 1) {
       ++iterations;
       if (gsl_root_fsolver_iterate(brent.get()) != GSL_SUCCESS) NotFinite();
       root = gsl_root_fsolver_root(brent.get());
       bracket.lo = gsl_root_fsolver_x_lower(brent.get());
       bracket.hi = gsl_root_fsolver_x_upper(brent.get());
       // Met, or the best a double Fermi level can do.
-      if (f.Met(root) || std::nextafter(bracket.lo, bracket.hi) >= bracket.hi) break;
+      met = f.Met(root) || std::nextafter(bracket.lo, bracket.hi) >= bracket.hi;
     }
+    if (!met) iterations = kMaxIterations;
   }
   const Charges c = neutrality.At(root);
   if (!std::isfinite(c.Positive()) || !std::isfinite(c.Negative())) NotFinite();

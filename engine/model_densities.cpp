@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "engine/arithmetic.h"
-#include "engine/exact_solver.h"
 #include "engine/float_environment.h"
 #include "engine/sweep.h"
 
@@ -22,21 +21,17 @@ std::vector<ModelPoint> SolveAtTemperatures(const CalcState& prepared,
   points.reserve(temperatures.size());
   for (const double temp : temperatures) {
     s.Temp = temp;
-    bool neutral = true;
     try {
       if (solver != nullptr) {
         solver->Solve(s);
-        // Another model's solver stops at the cap only when it has not met neutrality.
-        neutral = s.Iteration < kMaxPasses;
       } else {
         SolveAtTemperature(s);
-        neutral = s.Iteration <= kMaxPasses || MetAtTheCap(s);
       }
     } catch (const ArithmeticError& e) {
       if (e.temperature()) throw;
       throw ArithmeticError(e.fault(), temp);
     }
-    points.push_back({s.Ef, s.Nt, s.Pt, neutral});
+    points.push_back({s.Ef, s.Nt, s.Pt, NeutralityMet(s)});
   }
   return points;
 }

@@ -29,7 +29,7 @@ constexpr std::size_t kBlockSize = 8192;  // temperatures laid out ahead of the 
 class Unconverged {
  public:
   void Add(const CalcState& s) {
-    if (s.Iteration > kMaxPasses && !MetAtTheCap(s)) {
+    if (!NeutralityMet(s)) {
       if (count_ == 0) {
         first_ = s.Temp;
       }
@@ -169,6 +169,13 @@ void RequireSolverFor(const CalcState& state, const ITemperatureSolver* solver) 
 }  // namespace
 
 EndlessSweepError::EndlessSweepError() : std::runtime_error(kEndlessSweepText) {}
+
+bool NeutralityMet(const CalcState& solved) {
+  if (!solved.Model.IsDefault()) {
+    return solved.Iteration < kMaxPasses;
+  }
+  return !(solved.Iteration > kMaxPasses) || MetAtTheCap(solved);
+}
 
 bool SweepEnds(double tStart, double tEnd) {
   const FloatEnvironment environment;

@@ -41,8 +41,17 @@ class ISweepSink {
 // The solve at one temperature of a model other than the default (the analysis layer has
 // them). From the inputs of the record alone, so that the rows do not depend on how the
 // temperatures were shared among threads, it writes every field the bisection writes, with
-// Iteration at most kMaxPasses; it may throw, which ends the loop there. Called on several
-// threads at once, each with its own record.
+// Iteration at most kMaxPasses, and kMaxPasses only where it stopped there without meeting
+// charge neutrality; it may throw, which ends the loop there. Called on several threads at
+// once, each with its own record.
+class ITemperatureSolver;
+
+// Whether the solve just made at state.Temp met charge neutrality as closely as a double
+// Fermi level can: the bisection of the default model within its passes or at its cap
+// (MetAtTheCap), another model's solver below the cap. The notice of a loop and the model
+// a fit compares with both ask this.
+bool NeutralityMet(const CalcState& solved);
+
 class ITemperatureSolver {
  public:
   virtual ~ITemperatureSolver() = default;

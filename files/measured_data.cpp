@@ -187,7 +187,7 @@ MeasuredData ParseMeasuredData(QByteArrayView bytes, const QString& fileName) {
     if (!(numbers[1] > 0)) fail(Kind::DensityNotPositive, line);
     if (numbers.size() == 3 && !(numbers[2] > 0)) fail(Kind::UncertaintyNotPositive, line);
     if (data.points.size() == kMaxMeasuredPoints) fail(Kind::TooManyPoints, line);
-    data.points.push_back({numbers[0], numbers[1], numbers.size() == 3 ? numbers[2] : 0});
+    data.points.push_back({numbers[0], numbers[1], numbers.size() == 3 ? numbers[2] : 0, line});
   }
   if (data.points.empty()) fail(Kind::NoPoints, 0);
   data.hasUncertainties = columns == 3u;

@@ -8,16 +8,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/measurement.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
 
 namespace files {
 
-struct MeasuredPoint {
-  double temperature;  // K
-  double density;      // cm^-3
-  double uncertainty;  // cm^-3; 0 when the file gives none
-};
+// With the line of the file it stands on.
+using MeasuredPoint = engine::Measurement;
 
 struct MeasuredData {
   std::vector<MeasuredPoint> points;  // in the file's order

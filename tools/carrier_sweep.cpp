@@ -534,6 +534,7 @@ int ExitStatusOf(analysis::FitError::Kind kind) {
     case Kind::TooFewPoints:
     case Kind::NotUsed:
     case Kind::BadWeights:
+    case Kind::BeyondTheGap:
     case Kind::BadStart:
     case Kind::NoPeak:
       return kExitRejected;
@@ -558,13 +559,9 @@ int RunFit(engine::CalcState& state, const Options& options, StandardOutput& out
         files::ReadMeasuredData(ArgumentName(*options.fitData), files::NonRegularFiles::Read);
     options.ApplyModel(state);
     PrepareFromFields(state, options.texts);
-    std::vector<analysis::Measurement> measured;
-    for (const files::MeasuredPoint& p : data.points) {
-      measured.push_back({p.temperature, p.density, p.uncertainty});
-    }
-    if (options.peakStart) StartFromPeakSpectrum(state, measured, options.carrier);
+    if (options.peakStart) StartFromPeakSpectrum(state, data.points, options.carrier);
     const analysis::FitResult fit = analysis::FitImpurities(
-        state, measured, options.carrier, *options.varied,
+        state, data.points, options.carrier, *options.varied,
         data.hasUncertainties ? analysis::Weighting::Uncertainties : analysis::Weighting::Equal);
     for (const std::string& line : tools::FitCsvLines(*options.varied, fit)) out.Line(line);
     out.Flush();

@@ -260,10 +260,7 @@ void FitDialog::LoadData() {
                           platform::MessageButtons::Ok);
     return;
   }
-  data_.clear();
-  for (const files::MeasuredPoint& p : measured.points) {
-    data_.push_back({p.temperature, p.density, p.uncertainty});
-  }
+  data_ = measured.points;
   weighting_ =
       measured.hasUncertainties ? analysis::Weighting::Uncertainties : analysis::Weighting::Equal;
   dataName_ = QFileInfo(*name).fileName();

@@ -317,6 +317,19 @@ TEST(Fit, WarnsWhenAConvergedFitMissesTheData) {
     EXPECT_EQ(fit.errorsScaled, c.weighting == analysis::Weighting::Equal) << c.name;
     EXPECT_GT(fit.quality.rmsRelativeResidual, 0.05) << c.name;
   }
+
+  // Four points, one at 1 mK, where no donor leaves an electron: too few for the runs, but
+  // the misfit and the errors larger than their values say it.
+  std::vector<Measurement> cold = HallData("hall_si_donor.csv");
+  cold.resize(4);
+  cold[1].temperature = 0.001;
+  const analysis::FitResult fit = analysis::FitImpurities(
+      Prepared(engine::MaterialValue::Silicon, 1, {{kED1, "45"}, {kND1, "2e15"}}), cold,
+      Carrier::Electrons, std::vector<FitValue>{kED1, kND1}, analysis::Weighting::Equal);
+  std::string warnings;
+  for (const std::string& w : fit.quality.warnings) warnings += w + '\n';
+  EXPECT_NE(warnings.find("モデルと測定が平均で "), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("ΔED1 の標準誤差 "), std::string::npos) << warnings;
 }
 
 TEST(Fit, RefusesWhatItCannotAnswerInWords) {
@@ -386,7 +399,8 @@ class FaultingSolver final : public engine::ITemperatureSolver {
 
 // The minimiser's own failures: the iterations run out, the model faults at a trial step.
 TEST(Fit, FailuresInsideTheMinimiser) {
-  const std::vector<Measurement> data = HallData("hall_si_donor.csv");
+  std::vector<Measurement> data = HallData("hall_si_donor.csv");
+  data[3].line = 7;
   engine::CalcState start =
       Prepared(engine::MaterialValue::Silicon, 1, {{kED1, "30"}, {kND1, "1e16"}});
   const std::vector<FitValue> varied{kED1, kND1};
@@ -414,7 +428,7 @@ TEST(Fit, FailuresInsideTheMinimiser) {
     const std::string words = e.what();
     EXPECT_EQ(words.find(engine::ArithmeticError(engine::ArithmeticFault::Overflow).what()), 0u)
         << words;
-    EXPECT_NE(words.find("（測定点 T = 47.586 K、ΔED1 = "), std::string::npos) << words;
+    EXPECT_NE(words.find("（測定点 T = 47.586 K（7 行目）、ΔED1 = "), std::string::npos) << words;
   }
 }
 
