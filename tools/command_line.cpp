@@ -1,0 +1,307 @@
+#include "tools/command_line.h"
+
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "engine/materials.h"
+#include "engine/presets.h"
+#include "engine/species.h"
+#include "tools/fit_report.h"
+
+namespace tools {
+namespace {
+
+// Words joined as a sentence lists them: "si, ge or gaas" with ", " and " or ".
+std::string Joined(std::span<const std::string> words, std::string_view separator,
+                   std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? last : separator;
+    text += words[i];
+  }
+  return text;
+}
+
+// What an option does with its argument; an English message for a usage error, else empty.
+using Apply = std::string (*)(const std::string& value, Options& options, engine::CalcState& state);
+
+struct OptionRow {
+  std::string name;      // "--ed1"
+  std::string argument;  // "TEXT" as the help names it; empty for an option that takes none
+  std::string choices;   // the synopsis' argument where it lists them, "si|ge|gaas"
+  std::string help;      // lines without their indent
+  Apply apply;
+  std::string* field = nullptr;  // an input field's text (Options::texts) the value replaces
+};
+
+std::vector<std::string> StatisticsWords() {
+  std::vector<std::string> words;
+  for (const engine::StatisticsNames& names : engine::kStatisticsNames) {
+    words.emplace_back(names.optionWord);
+  }
+  return words;
+}
+
+// The rows in the order the options take effect. Fields point into options.
+std::vector<OptionRow> OptionTable(Options* options) {
+  const std::vector<std::string> materials = engine::MaterialOptionWords();
+  std::vector<OptionRow> rows{
+      {"--material", "M", Joined(materials, "|", "|"),
+       "base material: " + materials.front() + " (silicon, the default), " +
+           Joined(std::span(materials).subspan(1), ", ", " or "),
+       [](const std::string& value, Options& o, engine::CalcState& state) -> std::string {
+         const auto material = engine::MaterialNamed(value);
+         if (!material) {
+           return "--material takes " + Joined(engine::MaterialOptionWords(), ", ", " or ");
+         }
+         engine::SelectMaterial(state, *material);
+         o.fieldsGiven = true;
+         return {};
+       }},
+      {"--type", "N", "",
+       "condition type 1..6; fills the fields with that preset of the\nmaterial first",
+       [](const std::string& value, Options& o, engine::CalcState& state) -> std::string {
+         if (value.size() != 1 || value[0] < '1' || value[0] > '6') return "--type takes 1 to 6";
+         o.fieldsGiven = true;
+         state.ConditionType = engine::ConditionTypeValue{value[0] - '0'};
+         state.ConditionChosen = true;
+         o.texts.impurities = engine::PresetTexts(state.ConditionType, state.Material);
+         return {};
+       }},
+  };
+  const Apply field = [](const std::string&, Options& o, engine::CalcState&) -> std::string {
+    o.fieldsGiven = true;
+    return {};
+  };
+  for (const engine::Species& s : engine::kSpecies) {
+    const bool donor = s.kind == engine::DopantKind::Donor;
+    const std::string label = std::string(s.concentrationKey).substr(2);  // "1", "2"
+    const std::string kind = donor ? "donor " : "acceptor ";
+    rows.push_back({"--" + std::string(s.energyKey), "TEXT", "",
+                    kind + label + " ionisation energy (meV)", field,
+                    options != nullptr ? &(options->texts.impurities.*s.energyText) : nullptr});
+    rows.push_back(
+        {"--" + std::string(s.concentrationKey), "TEXT", "",
+         kind + label + " concentration (cm^-3)", field,
+         options != nullptr ? &(options->texts.impurities.*s.concentrationText) : nullptr});
+  }
+  const Apply temperature = [](const std::string&, Options&, engine::CalcState&) -> std::string {
+    return {};
+  };
+  rows.push_back({"--from", "TEXT", "", "first temperature (K), 10 by default", temperature,
+                  options != nullptr ? &options->texts.tstart : nullptr});
+  rows.push_back({"--to", "TEXT", "", "last temperature (K), 700 by default", temperature,
+                  options != nullptr ? &options->texts.tend : nullptr});
+  rows.push_back({"-o", "FILE", "",
+                  "also write the result file (kek, Shift-JIS) the window's NT save\n"
+                  "would write right after this run; with --format csv, the CSV.\n"
+                  "Standard output is the same with or without -o. An existing FILE\n"
+                  "that is not a regular file (a device, a FIFO) is written to, never\n"
+                  "replaced; /dev/stdout, /dev/stderr and /dev/fd/N write through the\n"
+                  "descriptor the caller opened (appending where it appends). A FILE\n"
+                  "that is an input of the run (PARAMS.ke9, DATA) is refused",
+                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
+                    o.output = value;
+                    return {};
+                  }});
+  rows.push_back({"--format", "F", "rows|csv",
+                  "rows (the default) or csv: the chart data instead of the rows,\n"
+                  "T (K), 1000/T, Ef (eV), n, p (m^-3), every digit of each double",
+                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
+                    if (value != "rows" && value != "csv") return "--format takes rows or csv";
+                    o.format = value == "csv" ? Format::Csv : Format::Rows;
+                    return {};
+                  }});
+  rows.push_back({"--statistics", "S", Joined(StatisticsWords(), "|", "|"),
+                  "boltzmann (the default: the exact rows of the specified model) or\n"
+                  "fermi-dirac (n = Nc F1/2((Ef - Ec)/kT), p likewise, solved by Brent's\n"
+                  "method to double precision); rows in the same format. Applies to\n"
+                  "PARAMS.ke9 too, over the model its file names",
+                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
+                    for (const engine::StatisticsNames& names : engine::kStatisticsNames) {
+                      if (value == names.optionWord) o.statistics = names.statistics;
+                    }
+                    if (!o.statistics)
+                      return "--statistics takes " + Joined(StatisticsWords(), ", ", " or ");
+                    return {};
+                  }});
+  rows.push_back({"--ionisation-energy", "E", "fixed|lowered",
+                  "fixed (the default) or lowered: each species' energy falls with its\n"
+                  "own concentration, max(0, dE - alpha N^(1/3)) (Pearson-Bardeen).\n"
+                  "Applies to PARAMS.ke9 too; the -o file records a model other than\n"
+                  "the default",
+                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
+                    if (value != "fixed" && value != "lowered") {
+                      return "--ionisation-energy takes fixed or lowered";
+                    }
+                    o.loweredIonisation = value == "lowered";
+                    return {};
+                  }});
+  rows.push_back({"--fit", "DATA", "",
+                  "fit the values of --vary to measured densities instead of a run:\n"
+                  "DATA holds T (K), density (cm^-3) and optionally its uncertainty\n"
+                  "per line (all points or none); with uncertainties each point weighs\n"
+                  "by its own, without them all alike and the standard errors are\n"
+                  "scaled by sqrt(chi^2 per degree of freedom). Prints\n"
+                  "parameter,value,standard_error,unit as CSV, and the chi^2,\n"
+                  "iterations, the weighting, correlations and any warning on standard\n"
+                  "error; -o writes the result file of a run with the fitted values",
+                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
+                    o.fitData = value;
+                    return {};
+                  }});
+  rows.push_back({"--vary", "LIST", "",
+                  "the values the fit varies: a comma-separated subset of\n"
+                  "ed1,nd1,ed2,nd2,ea1,na1,ea2,na2; the others stay as given",
+                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
+                    o.varied = ParseVaryList(value);
+                    if (!o.varied) {
+                      return "--vary takes names of ed1,nd1,ed2,nd2,ea1,na1,ea2,na2, each once, "
+                             "separated by commas";
+                    }
+                    return {};
+                  }});
+  rows.push_back({"--carrier", "C", "n|p", "DATA holds electron (n, the default) or hole densities",
+                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
+                    if (value != "n" && value != "p") return "--carrier takes n or p";
+                    o.carrier =
+                        value == "n" ? analysis::Carrier::Electrons : analysis::Carrier::Holes;
+                    return {};
+                  }});
+  rows.push_back({"--peak-start", "", "",
+                  "start donor 1 (acceptor 1 for p) from the peak of the spectrum\n"
+                  "n^2/(kT)^(5/2) exp(Eref/kT) of DATA instead of its fields",
+                  [](const std::string&, Options& o, engine::CalcState&) -> std::string {
+                    o.peakStart = true;
+                    return {};
+                  }});
+  return rows;
+}
+
+const OptionRow* RowNamed(const std::vector<OptionRow>& rows, std::string_view name) {
+  for (const OptionRow& row : rows) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+bool UsageError(const std::string& message) {
+  std::fprintf(stderr, "carrier-sweep: %s\n", message.c_str());
+  return false;
+}
+
+// The combinations no single option can judge.
+bool Consistent(const Options& options) {
+  if (options.fitData.has_value() != options.varied.has_value()) {
+    return UsageError("--fit and --vary go together");
+  }
+  if (options.peakStart && !options.fitData) return UsageError("--peak-start goes with --fit");
+  if (options.fitData && (options.parameterFile || options.format == Format::Csv)) {
+    return UsageError("--fit takes its values from the options");
+  }
+  if (options.parameterFile && options.fieldsGiven) {
+    return UsageError("a parameter file brings its own values, type and material");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& state) {
+  options.texts.tstart = engine::kStartTemperatureText;
+  options.texts.tend = engine::kEndTemperatureText;
+  options.texts.impurities = engine::StartupTexts();
+  const std::vector<OptionRow> rows = OptionTable(&options);
+  // First every argument to its row, each option once: a second one would silently replace
+  // the first.
+  std::vector<std::optional<std::string>> values(rows.size());
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      return true;
+    }
+    if (argument.empty() || argument[0] != '-') {
+      if (options.parameterFile) {
+        return UsageError("one parameter file only, not also " + std::string(argument));
+      }
+      options.parameterFile = argument;
+      continue;
+    }
+    const OptionRow* row = RowNamed(rows, argument);
+    if (row == nullptr) return UsageError("unknown option " + std::string(argument));
+    std::optional<std::string>& value = values[static_cast<std::size_t>(row - rows.data())];
+    if (value) return UsageError(std::string(argument) + " given twice");
+    if (row->argument.empty()) {
+      value = "";
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return UsageError(std::string(argument) + " needs a value");
+    }
+  }
+  // Then in the table's order.
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (!values[r]) continue;
+    if (rows[r].field != nullptr) *rows[r].field = *values[r];
+    if (const std::string error = rows[r].apply(*values[r], options, state); !error.empty()) {
+      return UsageError(error);
+    }
+  }
+  return Consistent(options);
+}
+
+std::string UsageText() {
+  const std::vector<OptionRow> rows = OptionTable(nullptr);
+  constexpr std::size_t kWidth = 88;
+  const std::string lead = "usage: carrier-sweep";
+  std::string usage = lead;
+  std::size_t column = usage.size();
+  for (const OptionRow& row : rows) {
+    std::string part = " [" + row.name;
+    if (!row.argument.empty()) {
+      part += ' ' + (row.choices.empty() ? row.argument : row.choices);
+    }
+    part += ']';
+    if (column + part.size() > kWidth) {
+      usage += '\n' + std::string(lead.size(), ' ');
+      column = lead.size();
+    }
+    usage += part;
+    column += part.size();
+  }
+  usage +=
+      " [PARAMS.ke9]\n"
+      "\n"
+      "Solves charge neutrality in doped silicon, germanium or gallium arsenide from --from to\n"
+      "--to kelvin (default 10 to 700) in 0.1 K steps and prints the header and one row per\n"
+      "temperature: T, Fermi level (eV), electron and hole densities (m^-3). The judgement\n"
+      "goes to standard error. With PARAMS.ke9, the values, the condition type and the\n"
+      "material come from a 98 parameter file, recomputed as loading it in the window does;\n"
+      "with --fit, the fit replaces the run. Each option at most once.\n";
+  constexpr std::size_t kIndent = 17;
+  for (const OptionRow& row : rows) {
+    std::string head = "  " + row.name + (row.argument.empty() ? "" : " " + row.argument);
+    head += head.size() < kIndent ? std::string(kIndent - head.size(), ' ')
+                                  : '\n' + std::string(kIndent, ' ');
+    std::string help = row.help;
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1)) {
+      help.insert(at + 1, kIndent, ' ');
+    }
+    usage += head + help + '\n';
+  }
+  usage +=
+      "Each TEXT is read as the input field would read it. Exit status: 0 done, 1 usage,\n"
+      "2 input rejected, 3 arithmetic error (rows so far kept), 4 an output (the -o file or\n"
+      "standard output) not written whole; a closed standard output still lets -o be written;\n"
+      "5 the fit gave no result: it did not converge, the data do not determine a value, or\n"
+      "the model cannot explain the data (it no longer meets charge neutrality, or a value\n"
+      "would have no finite standard error). A fit with a result may still warn, on\n"
+      "standard error, that the model misses the data (chi^2 per degree of freedom far\n"
+      "above 1, a large rms residual, residuals in long runs of one sign) or that a value\n"
+      "is hardly determined.\n";
+  return usage;
+}
+
+}  // namespace tools

@@ -1,0 +1,48 @@
+// carrier-sweep's command line: one table of its options, from which both the parser and the
+// usage text are made, so that an option is added in one place.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/fit.h"
+#include "engine/calc_state.h"
+#include "engine/carrier_model.h"
+#include "engine/run_inputs.h"
+
+namespace tools {
+
+enum class Format { Rows, Csv };
+
+struct Options {
+  engine::RunTexts texts;
+  bool help = false;
+  bool fieldsGiven = false;  // --type, --material or an impurity field
+  std::optional<std::string> output;
+  Format format = Format::Rows;
+  std::optional<std::string> parameterFile;
+  std::optional<std::string> fitData;
+  std::optional<std::vector<analysis::FitValue>> varied;
+  analysis::Carrier carrier = analysis::Carrier::Electrons;
+  bool peakStart = false;
+  std::optional<engine::Statistics> statistics;
+  std::optional<bool> loweredIonisation;
+
+  // The carrier model the options choose over the one the state holds.
+  void ApplyModel(engine::CalcState& state) const {
+    if (statistics) state.Model.statistics = *statistics;
+    if (loweredIonisation) state.Model.loweredIonisation = *loweredIonisation;
+  }
+};
+
+// Reads the arguments into options and state (the material, the condition type). Each option
+// at most once; they take effect in the order of the table, whatever their order on the
+// line: the material before the condition type, whose preset the fields then replace. False
+// after a line on standard error for a usage error.
+bool ParseOptions(int argc, char** argv, Options& options, engine::CalcState& state);
+
+// The help: the synopsis and every option of the table with what it does.
+std::string UsageText();
+
+}  // namespace tools
