@@ -44,8 +44,12 @@ double Internal(FitValue v, double value) {
 }
 double External(FitValue v, double x) { return v.concentration ? std::exp(x) : x * x; }
 // d(value in field units)/dx at x.
-double FieldSlope(FitValue v, double x) { return v.concentration ? std::exp(x) * 1e-6 : 2 * x; }
-double FieldValue(FitValue v, double x) { return v.concentration ? std::exp(x) * 1e-6 : x * x; }
+double FieldSlope(FitValue v, double x) {
+  return v.concentration ? std::exp(x) * engine::kPerM3ToPerCm3 : 2 * x;
+}
+double FieldValue(FitValue v, double x) {
+  return v.concentration ? std::exp(x) * engine::kPerM3ToPerCm3 : x * x;
+}
 
 // The model's densities at the points, in cm^-3, with the points where charge neutrality
 // was not met.
@@ -144,7 +148,8 @@ ModelDensities Problem::Model(const CalcState& s) const {
   }
   ModelDensities model;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    model.densities.push_back((carrier == Carrier::Electrons ? points[i].nt : points[i].pt) * 1e-6);
+    model.densities.push_back((carrier == Carrier::Electrons ? points[i].nt : points[i].pt) *
+                              engine::kPerM3ToPerCm3);
     if (!points[i].neutral) model.notNeutral.push_back(i);
   }
   return model;

@@ -42,12 +42,12 @@ std::string engine::ImpurityTexts::*TextField(FitValue value) {
 double InFieldUnits(const engine::CalcState& prepared, FitValue value) {
   const double stored = prepared.*StateField(value);
   // As the loader brings a prepared concentration back to cm^-3.
-  return value.concentration ? stored * 1e-6 : stored;
+  return value.concentration ? stored * engine::kPerM3ToPerCm3 : stored;
 }
 
 void SetInFieldUnits(engine::CalcState& prepared, FitValue value, double fieldValue) {
   prepared.*StateField(value) =
-      value.concentration ? fieldValue * engine::kCentimetresToMetres : fieldValue;
+      value.concentration ? fieldValue * engine::kPerCm3ToPerM3 : fieldValue;
 }
 
 void WriteFittedValues(engine::ImpurityTexts& texts, std::span<const FitValue> varied,

@@ -18,7 +18,7 @@ void LowerIonisationEnergies(engine::CalcState& prepared) {
     const double alpha =
         s.kind == engine::DopantKind::Donor ? material.LoweringDonor : material.LoweringAcceptor;
     prepared.*s.energy = LoweredIonisationEnergy(
-        prepared.*s.energy, prepared.*s.concentration / engine::kCentimetresToMetres, alpha);
+        prepared.*s.energy, prepared.*s.concentration / engine::kPerCm3ToPerM3, alpha);
   }
 }
 

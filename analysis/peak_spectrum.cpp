@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/band_lines.h"
+#include "engine/species.h"
 
 namespace analysis {
 namespace {
@@ -80,7 +81,7 @@ std::optional<PeakEstimate> EstimateFromPeakSpectrum(const engine::CalcState& pr
     at.Temp = peak.temperature;
     const double states = (carrier == Carrier::Electrons ? engine::ConductionDensityOfStates(at)
                                                          : engine::ValenceDensityOfStates(at)) *
-                          1e-6;
+                          engine::kPerM3ToPerCm3;
     const double factor = states / (std::pow(kT, 1.5) * Degeneracy(carrier));
     return PeakEstimate{eref, peak.temperature, eref + kT * 1e3,
                         peak.height * std::numbers::e * kT / factor, peak.atEdge};

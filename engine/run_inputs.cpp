@@ -93,7 +93,7 @@ std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSt
       Zero(state, kSpecies[i]);
     }
   }
-  ScaleConcentrations(state, kCentimetresToMetres);
+  ScaleConcentrations(state, kPerCm3ToPerM3);
   return std::nullopt;
 }
 
@@ -133,7 +133,7 @@ bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts) {
 void RecomputeSweep(CalcState& state, ISweepSink& sink, const SweepOptions& options) {
   const FloatEnvironment environment;
   PrepareConstants(state);
-  ScaleConcentrations(state, kCentimetresToMetres);
+  ScaleConcentrations(state, kPerCm3ToPerM3);
   RunSweepLoop(state, sink, options);
   ShowSweepJudgement(state, sink);
 }
@@ -142,7 +142,7 @@ void RecomputeSweep(CalcState& state, ISweepSink& sink) { RecomputeSweep(state, 
 
 void ConcentrationsToCentimetres(CalcState& state) {
   const FloatEnvironment environment;
-  ScaleConcentrations(state, 1e-6);
+  ScaleConcentrations(state, kPerM3ToPerCm3);
 }
 
 void ClearDensities(CalcState& state) {

@@ -65,7 +65,7 @@ bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts);
 void RecomputeSweep(CalcState& state, ISweepSink& sink, const SweepOptions& options);
 void RecomputeSweep(CalcState& state, ISweepSink& sink);
 
-// The loader's way back from m^-3 to cm^-3 (x 1e-6, rounded to a double).
+// The loader's way back from m^-3 to cm^-3 (x kPerM3ToPerCm3, rounded to a double).
 void ConcentrationsToCentimetres(CalcState& state);
 
 // The densities a parameter-file load sets to 0 before it reads the temperatures: Nt, Pt,

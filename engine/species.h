@@ -30,8 +30,12 @@ struct ImpurityTexts {
 
 enum class DopantKind { Donor, Acceptor };
 
-// A run multiplies the concentrations by this into m^-3; a save or a load brings them back.
-inline constexpr double kCentimetresToMetres = 1e6;
+// Densities and concentrations from cm^-3 to m^-3: a run multiplies the fields' values by
+// this.
+inline constexpr double kPerCm3ToPerM3 = 1e6;
+// And back from m^-3 to cm^-3: a save, a load, a fit and the charts of measured densities
+// multiply by this (a product, which need not equal the quotient by kPerCm3ToPerM3).
+inline constexpr double kPerM3ToPerCm3 = 1e-6;
 
 struct Species {
   DopantKind kind;

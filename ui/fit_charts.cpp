@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/species.h"
 #include "ui/axis_format.h"
 #include "ui/charts.h"
 
@@ -103,7 +104,7 @@ void FitCharts::Show(const std::vector<analysis::Measurement>& points, analysis:
     curve->setPen(QPen(colour.darker(150), 1.5));
     for (std::size_t i = 0; i < fit.curve.size(); ++i) {
       curve->addData(1000 / fit.curveTemperatures[i],
-                     (holes ? fit.curve[i].pt : fit.curve[i].nt) * 1e-6);
+                     (holes ? fit.curve[i].pt : fit.curve[i].nt) * engine::kPerM3ToPerCm3);
     }
     QCPGraph* residuals = NewPoints(*residuals_, colour);
     for (std::size_t i = 0; i < points.size() && i < fit.result->residuals.size(); ++i) {

@@ -17,6 +17,7 @@
 
 #include "analysis/fit_text.h"
 #include "engine/run_inputs.h"
+#include "engine/species.h"
 #include "files/measured_data.h"
 #include "ui/charts.h"
 #include "ui/comparison.h"
@@ -286,7 +287,7 @@ void FitDialog::ShowPoints() {
   const bool holes = Carrier() == analysis::Carrier::Holes;
   auto points = QSharedPointer<QCPGraphDataContainer>::create();
   for (const analysis::Measurement& m : data_) {
-    points->add({1000 / m.temperature, m.density * 1e6});
+    points->add({1000 / m.temperature, m.density * engine::kPerCm3ToPerM3});
   }
   comparison_.ShowMeasured(
       MeasuredPoints{dataName_, QColor(kResultSeries[holes ? 1 : 0].colour), points});
