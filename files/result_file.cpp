@@ -3,6 +3,8 @@
 #include <QIODevice>
 
 #include "engine/arithmetic.h"
+#include "engine/float_environment.h"
+#include "engine/number_text.h"
 #include "files/file_io.h"
 #include "files/legacy_text_reader.h"
 #include "files/material_line.h"
@@ -28,6 +30,9 @@ double InverseTemperature(double temp, const LegacyTextReader& reader, int line)
 
 ResultFile Parse(LegacyTextReader& reader, ResultFileScope scope) {
   constexpr auto kTooLong = MalformedFileError::Kind::LineTooLong;
+  // The numbers and 1000/T rounded in the engine's environment whatever the caller's thread
+  // holds (one rounding toward zero read 0.1 a unit low), set once for the whole file.
+  const engine::FloatEnvironment environment;
   ResultFile file;
   file.rows.resize(kResultFileRows);
   reader.SkipLine(kLineBuffer, kTooLong);
@@ -81,6 +86,9 @@ ResultFile ReadResultFile(const FileName& fileName, ResultFileScope scope,
 
 void ReplayResultRows(std::span<const ResultRow> rows, engine::CalcState& state,
                       engine::ISweepSink& sink) {
+  // The row texts in the engine's environment, set once for all rows as the sweep does.
+  const engine::FloatEnvironment environment;
+  std::string text;
   state.Iteration = 1;
   for (const ResultRow& row : rows) {
     state.Temp = row.Temp;
@@ -89,7 +97,8 @@ void ReplayResultRows(std::span<const ResultRow> rows, engine::CalcState& state,
     state.Pt = row.Pt;
     state.InvTemp = row.InvTemp;
     sink.PlotPoint(state.InvTemp, state.Nt, state.Pt, state.Ef);
-    sink.AppendResultRow(engine::FormatResultRow(state));
+    engine::WriteResultRow(state, text);
+    sink.AppendResultRow(text);
     state.Iteration = state.Iteration + 1;
   }
   engine::ShowSweepJudgement(state, sink);

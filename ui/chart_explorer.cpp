@@ -17,12 +17,11 @@
 #include <stdexcept>
 
 #include "engine/number_text.h"
-#include "files/file_io.h"
 #include "ui/chart_overlay.h"
 #include "ui/charts.h"
+#include "ui/dialog_save.h"
 #include "ui/reference_lines.h"
 #include "ui/result_view.h"
-#include "ui/saved_notice.h"
 
 namespace ui {
 namespace {
@@ -198,14 +197,8 @@ void ChartExplorer::CopyImage() {
 
 void ChartExplorer::Export(platform::FileDialogSetup& dialog,
                            QByteArray (ChartExplorer::*render)()) {
-  const std::optional<QString> name = platform_.SaveFileName(owner_, dialog);
-  if (!name) {
-    return;
-  }
-  dialog.fileName = *name;
   // A failure throws and is shown as the other saves show theirs; the old file stays whole.
-  files::WriteFileAtomically(*name, (this->*render)());
-  TellSaved(platform_, owner_);
+  SaveThroughDialog(platform_, owner_, dialog, [&](const QString&) { return (this->*render)(); });
 }
 
 QByteArray ChartExplorer::PngBytes() {

@@ -85,7 +85,6 @@ class ChartOverlay {
 
   ChartKind Kind() const { return kind_; }
   QCustomPlot& Chart() { return chart_; }
-  const std::vector<QCPGraph*>& LiveGraphs() const { return live_; }
 
  private:
   void Clear();

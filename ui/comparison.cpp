@@ -3,18 +3,16 @@
 #include <qcustomplot.h>
 
 #include <QAction>
-#include <QByteArrayView>
 #include <QEvent>
 #include <QMenu>
 #include <string>
 
 #include "files/csv.h"
-#include "files/file_io.h"
 #include "ui/chart_explorer.h"
 #include "ui/chart_window.h"
 #include "ui/charts.h"
+#include "ui/dialog_save.h"
 #include "ui/result_view.h"
-#include "ui/saved_notice.h"
 
 namespace ui {
 namespace {
@@ -273,15 +271,9 @@ void Comparison::SaveCsv() {
   if (runs.empty()) {
     return;
   }
-  const std::optional<QString> name = platform_.SaveFileName(window_, csvDialog_);
-  if (!name) {
-    return;
-  }
-  csvDialog_.fileName = *name;
-  const std::string text = files::ChartDataCsv(runs);
-  files::WriteFileAtomically(*name,
-                             QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  TellSaved(platform_, window_);
+  SaveThroughDialog(platform_, window_, csvDialog_, [&](const QString&) {
+    return QByteArray::fromStdString(files::ChartDataCsv(runs));
+  });
 }
 
 std::vector<ChartWindow*> Comparison::BigViews() const {

@@ -16,10 +16,10 @@
 #include "files/parameter_file.h"
 #include "files/result_file.h"
 #include "files/rich_text.h"
+#include "ui/dialog_save.h"
 #include "ui/impurity_fields.h"
 #include "ui/material_selection.h"
 #include "ui/result_view.h"
-#include "ui/saved_notice.h"
 
 namespace ui {
 namespace {
@@ -97,20 +97,16 @@ QStringList PaneLines(const QTextDocument& pane) {
 }
 
 std::optional<QString> FileCommand::ChooseOpen(platform::FileDialogSetup& dialog) {
-  return Remember(window_.platform.OpenFileName(window_.owner, dialog), dialog);
-}
-
-std::optional<QString> FileCommand::ChooseSave(platform::FileDialogSetup& dialog) {
-  return Remember(window_.platform.SaveFileName(window_.owner, dialog), dialog);
-}
-
-std::optional<QString> FileCommand::Remember(std::optional<QString> name,
-                                             platform::FileDialogSetup& dialog) {
+  std::optional<QString> name = window_.platform.OpenFileName(window_.owner, dialog);
   if (name) {
     dialog.fileName = *name;
     window_.lastFileName = *name;
   }
   return name;
+}
+
+void FileCommand::SaveAs(platform::FileDialogSetup& dialog, const FileBytes& bytes) {
+  SaveThroughDialog(window_.platform, window_.owner, dialog, bytes, &window_.lastFileName);
 }
 
 MessageResult FileCommand::Tell(const QString& text, const char* title, MessageButtons buttons) {
@@ -152,13 +148,7 @@ void ResultFileCommands::Save() {
     dialog.fileName = ProposedName(window_.lastFileName, dialog);
     dialog.overwritePrompt = true;
   }
-  // A cancelled dialog saved nothing, so nothing is reported saved.
-  const std::optional<QString> name = ChooseSave(dialog);
-  if (!name) {
-    return;
-  }
-  files::WriteFileAtomically(*name, *bytes);
-  TellSaved(window_.platform, window_.owner);
+  SaveAs(dialog, [&](const QString&) { return *bytes; });
 }
 
 void ResultFileCommands::Load() {
@@ -243,12 +233,9 @@ void ParameterFileCommands::Save() {
   platform::FileDialogSetup& dialog = window_.dialogs.parameterSave;
   dialog.fileName = ProposedName(window_.lastFileName, dialog);
   dialog.overwritePrompt = true;
-  const std::optional<QString> name = ChooseSave(dialog);
-  if (!name) {
-    return;
-  }
-  files::WriteParameterFile(*name, lines);
-  TellSaved(window_.platform, window_.owner);
+  SaveAs(dialog, [&](const QString& name) {
+    return files::EncodeForFile(name, [&] { return files::EncodeParameterFile(lines); });
+  });
 }
 
 void ParameterFileCommands::ClearForLoad() {
@@ -319,12 +306,7 @@ void TextExport::Save() {
     dialog.fileName = ProposedName(window_.lastFileName, dialog);
     dialog.overwritePrompt = true;
   }
-  const std::optional<QString> name = ChooseSave(dialog);
-  if (!name) {
-    return;
-  }
-  files::WriteFileAtomically(*name, *bytes);
-  TellSaved(window_.platform, window_.owner);
+  SaveAs(dialog, [&](const QString&) { return *bytes; });
 }
 
 }  // namespace ui

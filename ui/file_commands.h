@@ -10,6 +10,7 @@
 #include "engine/calc_state.h"
 #include "platform/platform.h"
 #include "ui/control_roles.h"
+#include "ui/dialog_save.h"
 #include "ui/file_dialogs.h"
 
 class QTextDocument;
@@ -43,8 +44,8 @@ class FileCommand {
 
   // Shows the dialog; a confirmed name becomes LastFileName and the dialog's own name.
   std::optional<QString> ChooseOpen(platform::FileDialogSetup& dialog);
-  std::optional<QString> ChooseSave(platform::FileDialogSetup& dialog);
-  std::optional<QString> Remember(std::optional<QString> name, platform::FileDialogSetup& dialog);
+  // SaveThroughDialog, the name kept as LastFileName too.
+  void SaveAs(platform::FileDialogSetup& dialog, const FileBytes& bytes);
   platform::MessageResult Tell(const QString& text, const char* title,
                                platform::MessageButtons buttons = platform::MessageButtons::Ok);
   // The bytes of a pane as its file holds them: the memo pane as plain Shift-JIS text, the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,48 @@ TEST(ResultFile, ReplayGivesTheReferenceRowsFrom10_1KAndTheJudgement) {
   EXPECT_EQ(state.Iteration, 6901);
   EXPECT_EQ(state.Temp, 700.0);
   EXPECT_EQ(state.InvTemp, static_cast<double>(1000.0L / 700.0L));
+}
+
+// A host thread rounding toward zero, on the x87 and in SSE; its environment is back after.
+class RoundingTowardZero {
+ public:
+  RoundingTowardZero() {
+    std::fegetenv(&saved_);
+    std::fesetround(FE_TOWARDZERO);
+  }
+  ~RoundingTowardZero() { std::fesetenv(&saved_); }
+  RoundingTowardZero(const RoundingTowardZero&) = delete;
+  RoundingTowardZero& operator=(const RoundingTowardZero&) = delete;
+
+ private:
+  std::fenv_t saved_;
+};
+
+// The numbers and 1000/T are rounded as in the engine's environment, whatever the caller's
+// thread holds: 1000/300 = 0x1.aaaaaaaaaaaaa|aaa...p+1, up to ...b to nearest, ...a toward
+// zero; Pt is the subnormal 3.3E-310, 15 digits of which the row gives. The replay lists the
+// row as it stands in the file, and the caller keeps its rounding.
+TEST(ResultFile, ReadAndReplayRoundToNearestWhateverTheCallersThreadRoundsWith) {
+  QList<QByteArray> rows = SimpleRows();
+  const QByteArray line = "300.0 0.1000000000 1E16 3.30000000000002E-310";
+  rows[2900] = line;  // the rule's row 2899
+  files::ResultFile file;
+  test_support::RecordingSink sink;
+  int callersRounding = 0;
+  {
+    const RoundingTowardZero foreign;
+    file = ParseResultFile(FileWithRows(rows), kName);
+    engine::CalcState state;
+    files::ReplayResultRows(std::span(file.rows).subspan(2899, 1), state, sink);
+    callersRounding = std::fegetround();
+  }
+  const files::ResultRow& row = file.rows[2899];
+  EXPECT_EQ(row.InvTemp, 0x1.aaaaaaaaaaaabp+1);
+  EXPECT_EQ(row.Ef, 0.1);
+  EXPECT_EQ(row.Nt, 1e16);
+  EXPECT_EQ(row.Pt, 3.3e-310);
+  EXPECT_EQ(sink.rows, std::vector<std::string>{line.toStdString()});
+  EXPECT_EQ(callersRounding, FE_TOWARDZERO);
 }
 
 TEST(ResultFile, TwoSavesGiveTwoBlocksAndTheFirstIsRead) {

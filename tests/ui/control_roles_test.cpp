@@ -1,5 +1,5 @@
-// The table of legacy control names and roles against the stored layout, the bundles and
-// the contributor guide.
+// The table of legacy control names and roles against the stored layout, and the bundles
+// the commands get against the roles the table gives their controls.
 #include "ui/control_roles.h"
 
 #include <QComboBox>
