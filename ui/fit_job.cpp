@@ -35,7 +35,11 @@ FitOutcome Compute(const FitRequest& request, const std::atomic<bool>& cancelled
 
 }  // namespace
 
-FitJob::FitJob(QObject* parent) : QObject(parent) {}
+FitJob::FitJob(QObject* parent) : QObject(parent), poll_(new QTimer(this)) {
+  // Often enough for a progress bar; a fit's iteration takes milliseconds.
+  poll_->setInterval(15);
+  connect(poll_, &QTimer::timeout, this, &FitJob::Poll);
+}
 
 FitJob::~FitJob() {
   Cancel();
@@ -47,28 +51,46 @@ void FitJob::Start(FitRequest request) {
     return;
   }
   cancelled_ = false;
-  // The outcome reaches the window's thread as a queued call on this object, so it is
-  // dropped, not delivered to a freed object, when the job is gone first.
-  thread_.reset(QThread::create([this, request = std::move(request)] {
+  reported_ = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    iteration_ = 0;
+    finished_.reset();
+  }
+  thread_ = std::make_unique<std::thread>([this, request = std::move(request)] {
     const auto progress = [this](int iteration) {
-      QMetaObject::invokeMethod(
-          this, [this, iteration] { emit Progress(iteration); }, Qt::QueuedConnection);
+      const std::lock_guard lock(mutex_);
+      iteration_ = iteration;
     };
     FitOutcome outcome = Compute(request, cancelled_, progress);
-    QMetaObject::invokeMethod(
-        this,
-        [this, outcome = std::move(outcome)] {
-          Wait();
-          emit Finished(outcome);
-        },
-        Qt::QueuedConnection);
-  }));
-  thread_->start();
+    const std::lock_guard lock(mutex_);
+    finished_ = std::move(outcome);
+  });
+  poll_->start();
+}
+
+void FitJob::Poll() {
+  std::optional<FitOutcome> outcome;
+  int iteration = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    iteration = iteration_;
+    outcome.swap(finished_);
+  }
+  if (iteration != reported_) {
+    reported_ = iteration;
+    emit Progress(iteration);
+  }
+  if (outcome) {
+    poll_->stop();
+    Wait();
+    emit Finished(*outcome);
+  }
 }
 
 void FitJob::Wait() {
   if (thread_) {
-    thread_->wait();
+    thread_->join();
     thread_.reset();
   }
 }

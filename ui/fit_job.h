@@ -4,10 +4,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "analysis/fit.h"
@@ -47,7 +49,8 @@ class FitJob final : public QObject {
   // The fit stops after its current iteration and finishes as cancelled.
   void Cancel() { cancelled_ = true; }
   bool Running() const { return thread_ != nullptr; }
-  // Waits for the running fit's thread; its outcome still arrives through the event loop.
+  // Waits for the running fit's thread; its outcome still arrives through the event loop,
+  // unless another fit starts first.
   void Wait();
 
  signals:
@@ -55,8 +58,19 @@ class FitJob final : public QObject {
   void Finished(const ui::FitOutcome& outcome);
 
  private:
-  std::unique_ptr<QThread> thread_;
+  // On the window's thread while a fit runs: the latest iteration, then the outcome.
+  void Poll();
+
+  // A standard thread, whose join a thread checker follows; it cannot follow QThread's wait.
+  std::unique_ptr<std::thread> thread_;
   std::atomic<bool> cancelled_{false};
+  // Handed over under the mutex and picked up by a timer of the window's thread, not sent in
+  // a queued call: Qt's queue synchronises inside Qt, where a thread checker cannot see it.
+  std::mutex mutex_;
+  int iteration_ = 0;
+  int reported_ = 0;
+  std::optional<FitOutcome> finished_;
+  QTimer* poll_;
 };
 
 }  // namespace ui
