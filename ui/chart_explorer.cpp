@@ -74,11 +74,13 @@ QString ReadoutText(const ChartPoint& point) {
                                                              : text;
 }
 
-ChartExplorer::ChartExplorer(QCustomPlot& chart, platform::IPlatform& platform, QWidget* owner)
+ChartExplorer::ChartExplorer(QCustomPlot& chart, platform::IPlatform& platform, QWidget* owner,
+                             ReadoutFunction readout)
     : QObject(&chart),
       chart_(chart),
       platform_(platform),
       owner_(owner),
+      readout_(std::move(readout)),
       menu_(new QMenu(&chart)),
       pngDialog_{QStringLiteral("PNG 画像(*.png)|*.png"), QStringLiteral("png"), {}, true},
       pdfDialog_{QStringLiteral("PDF 文書(*.pdf)|*.pdf"), QStringLiteral("pdf"), {}, true},
@@ -160,7 +162,7 @@ bool ChartExplorer::eventFilter(QObject* watched, QEvent* event) {
 void ChartExplorer::ShowReadout(QPointF position, QPoint global) {
   const std::optional<ChartPoint> point = NearestPoint(position);
   if (point) {
-    QToolTip::showText(global, ReadoutText(*point), &chart_);
+    QToolTip::showText(global, readout_(*point), &chart_);
   } else if (const RunLegendItem* entry = LegendEntryAt(position)) {
     QToolTip::showText(global, entry->Detail(), &chart_);
   } else {

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -28,19 +29,23 @@ struct ResultWidgets;
 // A data point of a chart's series.
 struct ChartPoint {
   const QCPGraph* series = nullptr;
-  double invTemp = 0;  // the key, 1000/T
+  double invTemp = 0;  // the key: 1000/T on the result charts
   double value = 0;
 };
 
 // Series and value with its unit, then the temperature and 1000/T.
 QString ReadoutText(const ChartPoint& point);
 
+// What the tool tip says of a point; charts other than the result charts bring their own.
+using ReadoutFunction = std::function<QString(const ChartPoint& point)>;
+
 class ChartExplorer final : public QObject {
   Q_OBJECT
 
  public:
   // Becomes a child of the chart. Every action runs behind the guard of owner.
-  ChartExplorer(QCustomPlot& chart, platform::IPlatform& platform, QWidget* owner);
+  ChartExplorer(QCustomPlot& chart, platform::IPlatform& platform, QWidget* owner,
+                ReadoutFunction readout = ReadoutText);
 
   // The drawn point nearest on screen to a position in the chart, among its visible series;
   // nothing outside the plot area or when no point is in view.
@@ -75,6 +80,7 @@ class ChartExplorer final : public QObject {
   QCustomPlot& chart_;
   platform::IPlatform& platform_;
   QWidget* owner_;
+  ReadoutFunction readout_;
   QMenu* menu_;
   platform::FileDialogSetup pngDialog_;
   platform::FileDialogSetup pdfDialog_;

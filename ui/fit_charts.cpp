@@ -9,6 +9,7 @@
 
 #include "engine/species.h"
 #include "ui/axis_format.h"
+#include "ui/chart_explorer.h"
 #include "ui/charts.h"
 
 namespace ui {
@@ -66,7 +67,7 @@ void FitToData(QCustomPlot& chart) {
 
 }  // namespace
 
-FitCharts::FitCharts(QWidget* parent) : QWidget(parent) {
+FitCharts::FitCharts(platform::IPlatform& platform, QWidget* dialog) : QWidget(dialog) {
   density_ = NewChart("FitDensityChart", QStringLiteral("1000/T (1/K)"),
                       QStringLiteral("キャリア密度 (cm^-3)"), true, this);
   density_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
@@ -74,6 +75,19 @@ FitCharts::FitCharts(QWidget* parent) : QWidget(parent) {
       NewChart("FitResidualChart", QStringLiteral("T (K)"), QStringLiteral("残差"), false, this);
   spectrum_ = NewChart("PeakSpectrumChart", QStringLiteral("T (K)"),
                        QStringLiteral("H(T, Eref) (cm^-6 eV^-5/2)"), true, this);
+  const auto temperature = [](const ChartPoint& p) { return QString::number(p.invTemp, 'f', 1); };
+  new ChartExplorer(*density_, platform, dialog, [](const ChartPoint& p) {
+    return QStringLiteral("%1: %2 cm^-3\nT = %3 K, 1000/T = %4")
+        .arg(p.series->name(), QString::number(p.value, 'g', 6),
+             QString::number(1000 / p.invTemp, 'f', 1), QString::number(p.invTemp, 'g', 6));
+  });
+  new ChartExplorer(*residuals_, platform, dialog, [=](const ChartPoint& p) {
+    return QStringLiteral("残差 %1\nT = %2 K")
+        .arg(QString::number(p.value, 'g', 4), temperature(p));
+  });
+  new ChartExplorer(*spectrum_, platform, dialog, [=](const ChartPoint& p) {
+    return QStringLiteral("H = %1\nT = %2 K").arg(QString::number(p.value, 'g', 4), temperature(p));
+  });
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("FitCharts"));
   tabs_->addTab(density_, QStringLiteral("密度"));

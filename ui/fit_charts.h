@@ -8,6 +8,7 @@
 #include "analysis/fit.h"
 #include "analysis/peak_spectrum.h"
 #include "engine/calc_state.h"
+#include "platform/platform.h"
 #include "ui/fit_job.h"
 
 class QCustomPlot;
@@ -17,7 +18,9 @@ namespace ui {
 
 class FitCharts final : public QWidget {
  public:
-  explicit FitCharts(QWidget* parent);
+  // Each chart zooms, pans, reads out a point and saves or copies itself as the main charts
+  // do; platform and the dialog give the save dialogs and the guard.
+  FitCharts(platform::IPlatform& platform, QWidget* dialog);
 
   // The measured points; with a result, the fitted curve and the residuals too.
   void Show(const std::vector<analysis::Measurement>& points, analysis::Carrier carrier,

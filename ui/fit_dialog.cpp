@@ -15,12 +15,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "analysis/fit_report.h"
 #include "analysis/fit_text.h"
 #include "engine/run_inputs.h"
 #include "engine/species.h"
 #include "files/measured_data.h"
 #include "ui/charts.h"
 #include "ui/comparison.h"
+#include "ui/dialog_save.h"
 #include "ui/fit_charts.h"
 #include "ui/impurity_fields.h"
 #include "ui/model_menu.h"
@@ -61,8 +63,8 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
       state_(context.state),
       comparison_(context.comparison),
       platform_(context.platform),
-      openDialog_{
-          QStringLiteral("測定データ|*.csv;*.txt;*.dat|すべてのファイル|*"), {}, {}, false} {
+      openDialog_{QStringLiteral("測定データ|*.csv;*.txt;*.dat|すべてのファイル|*"), {}, {}, false},
+      reportDialog_{QStringLiteral("CSV ファイル(*.csv)|*.csv"), QStringLiteral("csv"), {}, true} {
   setObjectName(QStringLiteral("FitDialog"));
   setWindowTitle(QStringLiteral("測定データへのフィット"));
 
@@ -119,7 +121,7 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
   left->addWidget(new QLabel(QStringLiteral("相関行列"), this));
   left->addWidget(correlations_, 2);
 
-  charts_ = new FitCharts(this);
+  charts_ = new FitCharts(platform_, this);
 
   auto* middle = new QHBoxLayout;
   middle->addLayout(left, 1);
@@ -127,8 +129,10 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
 
   apply_ = NewButton("ApplyFit", QStringLiteral("適用(&A)"), this);
   apply_->setToolTip(QStringLiteral("フィット値を設定1の入力欄に書き込みます（実行で結果に反映）"));
+  saveReport_ = NewButton("SaveFitReport", QStringLiteral("結果をCSVで保存(&S)..."), this);
   auto* close = NewButton("CloseFit", QStringLiteral("閉じる"), this);
   auto* bottom = new QHBoxLayout;
+  bottom->addWidget(saveReport_);
   bottom->addStretch(1);
   bottom->addWidget(apply_);
   bottom->addWidget(close);
@@ -145,6 +149,7 @@ FitDialog::FitDialog(const FitContext& context, QWidget* window)
   connect(start_, &QPushButton::clicked, this, [this] { Guarded([this] { StartFit(); }); });
   connect(cancel_, &QPushButton::clicked, this, [this] { Guarded([this] { CancelFit(); }); });
   connect(apply_, &QPushButton::clicked, this, [this] { Guarded([this] { Apply(); }); });
+  connect(saveReport_, &QPushButton::clicked, this, [this] { Guarded([this] { SaveReport(); }); });
   connect(close, &QPushButton::clicked, this, &QDialog::close);
   // The peak spectrum was of the other carrier; the fit's result clears as stale.
   connect(electrons_, &QRadioButton::toggled, this, [this] {
@@ -265,6 +270,7 @@ void FitDialog::LoadData() {
   weighting_ =
       measured.hasUncertainties ? analysis::Weighting::Uncertainties : analysis::Weighting::Equal;
   dataName_ = QFileInfo(*name).fileName();
+  reportDialog_.fileName = QFileInfo(*name).completeBaseName() + QStringLiteral("_fit.csv");
   dataLabel_->setText(
       QStringLiteral("測定データ: %1（%2 点%3）")
           .arg(dataName_)
@@ -450,12 +456,24 @@ void FitDialog::Apply() {
   status_->setText(QStringLiteral("フィット値を入力欄に書き込みました。実行で結果に反映されます"));
 }
 
+void FitDialog::SaveReport() {
+  ClearIfStale();
+  if (!fit_.result) {
+    return;
+  }
+  const std::string report = analysis::FitReportCsv(
+      {dataName_.toStdString(), fitInputs_.carrier, weighting_, data_, fit_.varied, *fit_.result});
+  SaveThroughDialog(platform_, this, reportDialog_,
+                    [&](const QString&) { return QByteArray::fromStdString(report); });
+}
+
 void FitDialog::SetRunning(bool running) {
   load_->setEnabled(!running);
   start_->setEnabled(!running);
   cancel_->setEnabled(running);
   peak_->setEnabled(!running);
   apply_->setEnabled(!running && fit_.result.has_value());
+  saveReport_->setEnabled(!running && fit_.result.has_value());
   values_->setEnabled(!running);
   electrons_->setEnabled(!running);
   holes_->setEnabled(!running);

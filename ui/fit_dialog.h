@@ -54,6 +54,8 @@ class FitDialog final : public QDialog {
   void StartFit();
   void CancelFit();
   void Apply();
+  // The last result as a CSV report (analysis::FitReportCsv).
+  void SaveReport();
 
   FitJob& Job() { return job_; }
 
@@ -100,6 +102,7 @@ class FitDialog final : public QDialog {
   Comparison& comparison_;
   platform::IPlatform& platform_;
   platform::FileDialogSetup openDialog_;
+  platform::FileDialogSetup reportDialog_;
 
   QString dataName_;
   std::vector<analysis::Measurement> data_;
@@ -119,6 +122,7 @@ class FitDialog final : public QDialog {
   QPushButton* start_;
   QPushButton* cancel_;
   QPushButton* apply_;
+  QPushButton* saveReport_;
   QProgressBar* progress_;
   QLabel* status_;
   QPlainTextEdit* summary_;

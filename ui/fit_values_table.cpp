@@ -1,6 +1,10 @@
 #include "ui/fit_values_table.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 
 #include "analysis/fit_text.h"
 
@@ -38,6 +42,32 @@ FitValuesTable::FitValuesTable(QWidget* parent)
   setColumnWidth(kFitted, 110);
   setColumnWidth(kError, 80);
   horizontalHeader()->setStretchLastSection(true);
+
+  auto* copy = new QAction(QStringLiteral("表をタブ区切りでコピー(&C)"), this);
+  copy->setObjectName(QStringLiteral("CopyFitValues"));
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setText(TabSeparated()); });
+  addAction(copy);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QString FitValuesTable::TabSeparated() const {
+  QStringList lines;
+  QStringList headers;
+  for (int column = 0; column < columnCount(); ++column) {
+    headers << horizontalHeaderItem(column)->text();
+  }
+  lines << headers.join(QLatin1Char('\t'));
+  for (int row = 0; row < rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < columnCount(); ++column) {
+      cells << item(row, column)->text();
+    }
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void FitValuesTable::Refresh(engine::ConditionTypeValue type, const engine::ImpurityTexts& fields,

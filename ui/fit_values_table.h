@@ -28,6 +28,9 @@ class FitValuesTable final : public QTableWidget {
   void Tick(analysis::FitValue value);
   // The fitted values and their errors in the rows of the varied values; none clears them.
   void ShowResult(const std::vector<analysis::FitValue>& varied, const analysis::FitResult* result);
+  // The whole table, headers first, cells separated by tabs, as spreadsheets paste it. Ctrl+C
+  // and the table's menu put it on the clipboard.
+  QString TabSeparated() const;
 };
 
 }  // namespace ui

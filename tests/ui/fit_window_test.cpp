@@ -3,8 +3,10 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -109,6 +111,31 @@ TEST_F(FitWindowTest, LoadsFitsAndAppliesOnlyWhenAskedThenTheRunUsesTheValues) {
   EXPECT_NE(Utf8(Child<QPlainTextEdit>(dialog, "FitSummary").toPlainText()).find("χ²/自由度"),
             std::string::npos);
   EXPECT_EQ(Child<QCustomPlot>(dialog, "FitResidualChart").graph(0)->data()->size(), 30);
+
+  // The result kept: the report beside the data, the table on the clipboard, the charts
+  // through the main charts' menu.
+  QTemporaryDir dir;
+  platform.Answer(dir.filePath(QStringLiteral("fit.csv")));
+  platform.SetOkBoxesNeedAnswers(false);
+  Child<QPushButton>(dialog, "SaveFitReport").click();
+  EXPECT_EQ(Utf8(platform.Dialogs().back().setup.fileName), "hall_si_donor_fit.csv");
+  ASSERT_EQ(platform.Boxes().size(), 1u);
+  EXPECT_EQ(Utf8(platform.Boxes()[0].text), "保存終了しました");
+  QFile report(dir.filePath(QStringLiteral("fit.csv")));
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(
+      report.readAll().startsWith("\xEF\xBB\xBF"
+                                  "data,hall_si_donor.csv\n"));
+  Child<QTableWidget>(dialog, "FitValues").findChild<QAction*>("CopyFitValues")->trigger();
+  const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+  EXPECT_EQ(copied.value(0), QStringLiteral("変える値\t初期値\tフィット値\t標準誤差\t単位"));
+  EXPECT_EQ(copied.value(1).split(QLatin1Char('\t')).value(2),
+            QString::fromStdString(Cell(dialog, 0, 2)));
+  for (const char* chart :
+       {"FitDensityChartExplorer", "FitResidualChartExplorer", "PeakSpectrumChartExplorer"}) {
+    EXPECT_NE(dialog.findChild<QObject*>(QString::fromLatin1(chart)), nullptr) << chart;
+  }
+  platform.ClearLog();
 
   // The fit alone changes no field, pane or run.
   EXPECT_EQ(c.Edit1->text(), ed1);
