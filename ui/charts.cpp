@@ -133,6 +133,8 @@ const ChartSettings& ChartSettingsOf(ChartKind kind) {
                        [kind](const ChartSettings& settings) { return settings.kind == kind; });
 }
 
+QFont ChartAxisFont() { return PixelFont("IPAPMincho", 12); }
+
 void SetUpChart(QCustomPlot& chart, ChartKind kind) {
   const ChartSettings& chartSettings = ChartSettingsOf(kind);
   chart.clearGraphs();
@@ -157,7 +159,7 @@ void SetUpChart(QCustomPlot& chart, ChartKind kind) {
   title->setTextColor(chartSettings.titleText);
   chart.plotLayout()->addElement(0, 0, title);
 
-  const QFont axisFont = PixelFont("IPAPMincho", 12);
+  const QFont axisFont = ChartAxisFont();
   for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) {
     axis->setLabelFont(axisFont);
     axis->setTickLabelFont(axisFont);

@@ -4,6 +4,7 @@
 #include <qcustomplot.h>
 
 #include <QColor>
+#include <QFont>
 #include <QRgb>
 #include <QString>
 #include <array>
@@ -129,6 +130,9 @@ struct ChartSettings {
 // Chart1 (linear densities), Chart3 (logarithmic densities), Chart2 (Fermi level).
 const std::array<ChartSettings, 3>& ChartSettingsTable();
 const ChartSettings& ChartSettingsOf(ChartKind kind);
+
+// The face of the charts' axis titles and tick labels, the fit window's charts' too.
+QFont ChartAxisFont();
 
 // Applies the settings of kind to an empty chart and adds its result series as SeriesGraph,
 // in the order of kResultSeries.

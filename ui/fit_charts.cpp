@@ -26,6 +26,11 @@ QCustomPlot* NewChart(const char* name, const QString& xLabel, const QString& yL
   chart->yAxis2->setVisible(true);
   chart->xAxis2->setTicks(false);
   chart->yAxis2->setTicks(false);
+  for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) {
+    axis->setLabelFont(ChartAxisFont());
+    axis->setTickLabelFont(ChartAxisFont());
+  }
+  chart->legend->setFont(ChartAxisFont());
   if (logarithmic) {
     // Labelled as the main window's logarithmic density chart.
     chart->yAxis->setScaleType(QCPAxis::stLogarithmic);

@@ -77,6 +77,8 @@ TForm1::~TForm1() = default;
 void TForm1::ApplyPlatformLook() {
   move(256, 120);
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  // The window grows, but its first size is the least: smaller, the charts and 実行 are cut.
+  setMinimumSize(size());
   // System colours: the help text on the menu colour, the history on the tool-tip colour.
   QPalette help = ui_->Memo2->palette();
   help.setColor(QPalette::Base, palette().color(QPalette::Button));

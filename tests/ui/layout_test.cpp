@@ -219,6 +219,9 @@ TEST_F(LayoutTest, WindowHasCaptionClientSizeAndOpensOnTheDensityChartTab) {
   EXPECT_EQ(Utf8(form.windowTitle()), "キャリアの温度依存計算プログラム");
   EXPECT_EQ(form.centralWidget()->size(), QSize(667, 467));
   EXPECT_EQ(form.pos(), QPoint(256, 120));
+  // The first size is the least: a smaller one would cut the charts and hide 実行.
+  form.resize(300, 200);
+  EXPECT_EQ(form.centralWidget()->size(), QSize(667, 467));
   const char* tabs[][2] = {{"TabSheet1", "設定1"},
                            {"TabSheet2", "設定２"},
                            {"TabSheet3", "結果"},
