@@ -208,11 +208,15 @@ void CompareBlock(QByteArrayView bytes, CheckedReader& reader) {
   const std::optional<files::ParameterValues> stepped = ReadBlock(reader);
   try {
     files::ParameterValues parsed = files::ParseParameterFile(bytes, kFileName);
-    // The line after the block may name a material; the parameter-file target checks that.
-    if (stepped) parsed.Material = stepped->Material;
+    // The lines after the block may name a material and a carrier model; the parameter-file
+    // target checks those.
+    if (stepped) {
+      parsed.Material = stepped->Material;
+      parsed.Model = stepped->Model;
+    }
     if (!stepped || !(parsed == *stepped)) std::abort();
   } catch (const MalformedFileError& e) {
-    if (stepped && e.kind() == Kind::UnknownMaterial) return;
+    if (stepped && (e.kind() == Kind::UnknownMaterial || e.kind() == Kind::UnknownModel)) return;
     if (stepped || reader.failure() != Failure{e.kind(), e.line()}) std::abort();
   }
 }

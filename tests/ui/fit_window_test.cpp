@@ -57,6 +57,11 @@ class FitWindowTest : public WindowTest {
   // Starts the fit and lets the event loop run until it has finished.
   static void Fit(ui::FitDialog& dialog) {
     Child<QPushButton>(dialog, "StartFit").click();
+    Finish(dialog);
+  }
+
+  // Lets the event loop run until the running fit's outcome is shown.
+  static void Finish(ui::FitDialog& dialog) {
     const QDeadlineTimer deadline(30000);
     while ((dialog.Job().Running() || !Child<QPushButton>(dialog, "StartFit").isEnabled()) &&
            !deadline.hasExpired()) {
@@ -205,8 +210,7 @@ TEST_F(FitWindowTest, CancelAndCloseStopARunningFitQuietly) {
   EXPECT_TRUE(dialog.Job().Running());
   EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
   Child<QPushButton>(dialog, "CancelFit").click();
-  dialog.Job().Wait();
-  QCoreApplication::processEvents();
+  Finish(dialog);
   EXPECT_EQ(Utf8(Child<QLabel>(dialog, "FitStatus").text()), "フィットを中止しました");
   EXPECT_EQ(Cell(dialog, 0, 2), "");
   EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyFit").isEnabled());
@@ -214,16 +218,14 @@ TEST_F(FitWindowTest, CancelAndCloseStopARunningFitQuietly) {
   // Escape during a fit cancels it, as 中止 does, and leaves the window open.
   Child<QPushButton>(dialog, "StartFit").click();
   QTest::keyClick(&dialog, Qt::Key_Escape);
-  dialog.Job().Wait();
-  QCoreApplication::processEvents();
+  Finish(dialog);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(Utf8(Child<QLabel>(dialog, "FitStatus").text()), "フィットを中止しました");
   EXPECT_EQ(Cell(dialog, 0, 2), "");
 
   Child<QPushButton>(dialog, "StartFit").click();
   dialog.close();
-  dialog.Job().Wait();
-  QCoreApplication::processEvents();
+  Finish(dialog);
   EXPECT_EQ(Cell(dialog, 0, 2), "");
   EXPECT_TRUE(platform.Boxes().empty());
   EXPECT_EQ(Measured(*c.Chart1), nullptr);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
@@ -124,9 +125,15 @@ void Fit(ui::TForm1& form, platform::ScriptedPlatform& platform, const QDir& dir
   auto& values = *dialog.findChild<QTableWidget*>(QStringLiteral("FitValues"));
   values.item(0, 0)->setCheckState(Qt::Checked);
   values.item(1, 0)->setCheckState(Qt::Checked);
-  dialog.findChild<QPushButton*>(QStringLiteral("StartFit"))->click();
-  dialog.Job().Wait();
-  QApplication::processEvents();
+  // At the size it asks for, whatever room the offscreen screen leaves beside the window.
+  dialog.resize(1000, 640);
+  auto* start = dialog.findChild<QPushButton*>(QStringLiteral("StartFit"));
+  start->click();
+  // The outcome comes with the job's next look at its thread.
+  const QDeadlineTimer deadline(30000);
+  while (!start->isEnabled() && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   Save(dialog, dir, "fit.png");
 }
 
