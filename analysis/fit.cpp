@@ -135,16 +135,16 @@ ModelDensities Problem::Model(const CalcState& s) const {
   try {
     points = SolveAtTemperatures(s, temperatures, solver);
   } catch (const engine::ArithmeticError& e) {
-    std::size_t i = 0;
-    try {
-      for (; i < temperatures.size(); ++i) {
-        SolveAtTemperatures(s, std::span(temperatures).subspan(i, 1), solver);
-      }
-    } catch (const engine::ArithmeticError&) {
-    }
-    std::string where = i < data.size() ? "測定点 " + PointText(data[i]) + "、" : std::string();
-    Fail(FitError::Kind::ModelFault,
-         std::string(e.what()) + "（" + where + ValuesText(varied, s) + " でのモデル計算）");
+    // The fault names the temperature it was met at: the point's, which the words give instead.
+    const auto at =
+        std::find(temperatures.begin(), temperatures.end(), e.temperature().value_or(std::nan("")));
+    const std::string where =
+        at != temperatures.end()
+            ? "測定点 " + PointText(data[static_cast<std::size_t>(at - temperatures.begin())]) +
+                  "、"
+            : std::string();
+    Fail(FitError::Kind::ModelFault, std::string(engine::ArithmeticError(e.fault()).what()) + "（" +
+                                         where + ValuesText(varied, s) + " でのモデル計算）");
   }
   ModelDensities model;
   for (std::size_t i = 0; i < points.size(); ++i) {

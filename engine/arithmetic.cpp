@@ -28,13 +28,6 @@ const char* FaultMessage(ArithmeticFault fault) {
   return "";
 }
 
-// One decimal, as the row of that temperature shows it.
-std::string TemperatureText(double temperature) {
-  char text[400];  // DBL_MAX has 309 digits before the point
-  std::snprintf(text, sizeof text, "%.1f", temperature);
-  return text;
-}
-
 // ---- exponential ---------------------------------------------------------------------------
 //
 // exp(x) = 2^m * 2^(j/1024) * exp(r) with |r| <= ln2/2048. The table entries and exp(r) are
@@ -180,6 +173,16 @@ bool FastExp(long double x, long double& result) {
 
 ArithmeticError::ArithmeticError(ArithmeticFault fault)
     : std::runtime_error(FaultMessage(fault)), fault_(fault) {}
+
+std::string TemperatureText(double temperature) {
+  char text[400];  // DBL_MAX has 309 digits before the point
+  std::snprintf(text, sizeof text, "%.1f", temperature);
+  return text;
+}
+
+ArithmeticError ArithmeticError::AtTemperature(double temperature) const {
+  return temperature_ ? *this : ArithmeticError(fault_, temperature);
+}
 
 ArithmeticError::ArithmeticError(ArithmeticFault fault, double temperature)
     : std::runtime_error(std::string(FaultMessage(fault)) + "（温度 " +

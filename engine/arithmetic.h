@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace engine {
 
@@ -34,11 +35,16 @@ class ArithmeticError : public std::runtime_error {
   ArithmeticError(ArithmeticFault fault, double temperature);
   ArithmeticFault fault() const { return fault_; }
   std::optional<double> temperature() const { return temperature_; }
+  // This error as met at a temperature: itself when it names one already.
+  ArithmeticError AtTemperature(double temperature) const;
 
  private:
   ArithmeticFault fault_;
   std::optional<double> temperature_;
 };
+
+// A temperature (K) with one decimal, as its row shows it.
+std::string TemperatureText(double temperature);
 
 // The functions below compute in the thread's environment as it is; the engine's entry points
 // (the sweep, the solver, the run's inputs, the number texts) set FloatEnvironment first.

@@ -28,8 +28,7 @@ std::vector<ModelPoint> SolveAtTemperatures(const CalcState& prepared,
         SolveAtTemperature(s);
       }
     } catch (const ArithmeticError& e) {
-      if (e.temperature()) throw;
-      throw ArithmeticError(e.fault(), temp);
+      throw e.AtTemperature(temp);
     }
     points.push_back({s.Ef, s.Nt, s.Pt, NeutralityMet(s)});
   }

@@ -4,7 +4,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -151,14 +150,6 @@ void RequireSweepEnds(const CalcState& state) {
   }
 }
 
-// The fault of a solve, with the temperature it was met at.
-[[noreturn]] void RethrowAt(const ArithmeticError& e, double temp) {
-  if (e.temperature()) {
-    throw e;
-  }
-  throw ArithmeticError(e.fault(), temp);
-}
-
 // The bisection is the default model's solve alone.
 void RequireSolverFor(const CalcState& state, const ITemperatureSolver* solver) {
   if (solver == nullptr && !state.Model.IsDefault()) {
@@ -211,9 +202,7 @@ std::optional<double> BandGapClosure(const CalcState& state) {
 }
 
 std::string BandGapClosedText(double closure) {
-  char text[400];  // DBL_MAX has 309 digits before the point
-  std::snprintf(text, sizeof text, "%.1f", closure);
-  return std::string("バンドギャップが ") + text +
+  return "バンドギャップが " + TemperatureText(closure) +
          " K で 0 以下になり、その温度から上は計算できません"
          "（計算は終了温度 + 0.1 K まで進むことがあります）";
 }
@@ -259,7 +248,7 @@ void RunSweepLoop(CalcState& state, ISweepSink& sink, const SweepOptions& option
     try {
       SolveTemperatures(state, temps, threads, hint, options.counts, options.solver, delivery);
     } catch (const ArithmeticError& e) {
-      RethrowAt(e, state.Temp);  // the record stops at the temperature of the fault
+      throw e.AtTemperature(state.Temp);  // the record stops at the temperature of the fault
     }
     state.Temp = next;
   }
@@ -280,7 +269,7 @@ void RunSweepLoopExact(CalcState& state, ISweepSink& sink) {
       WriteResultRow(state, row);
       Deliver(state, sink, row, notices);
     } catch (const ArithmeticError& e) {
-      RethrowAt(e, state.Temp);
+      throw e.AtTemperature(state.Temp);
     }
     state.Temp = NextTemperature(state.Temp);
   }
