@@ -19,7 +19,8 @@ QCustomPlot* NewChart(const char* name, const QString& xLabel, const QString& yL
                       bool logarithmic, QWidget* parent) {
   auto* chart = new QCustomPlot(parent);
   chart->setObjectName(QString::fromLatin1(name));
-  chart->setMinimumSize(420, 200);
+  // Small enough that the window fits beside the main one on a common screen.
+  chart->setMinimumSize(260, 160);
   chart->xAxis->setLabel(xLabel);
   chart->yAxis->setLabel(yLabel);
   chart->xAxis2->setVisible(true);
