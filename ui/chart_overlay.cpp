@@ -16,6 +16,12 @@ constexpr char kOverlayLayer[] = "overlay-traces";
 constexpr int kLegendRow = 2;
 constexpr double kLegendStretch = 0.001;
 constexpr int kLegendColumnGap = 8;
+// The plot keeps half the height below the title, at least this much; a legend entry keeps at
+// least this much of its text.
+constexpr int kLeastPlot = 90;
+constexpr int kLeastLegendText = 70;
+// Room left at the ends of the left title.
+constexpr int kTitleClearance = 8;
 
 struct KindLook {
   QColor legendBrush;
@@ -81,6 +87,8 @@ void RunLegendItem::draw(QCPPainter* painter) {
   }
 }
 
+int RunLegendItem::RowHeight() const { return minimumOuterSizeHint().height(); }
+
 QSize RunLegendItem::minimumOuterSizeHint() const {
   const QSize icon = mParentLegend->iconSize();
   const QRect text =
@@ -108,7 +116,7 @@ ChartOverlay::ChartOverlay(QCustomPlot& chart, ChartKind kind, platform::IPlatfo
   placeTags_ = QObject::connect(&chart_, &QCustomPlot::beforeReplot, &chart_, [this] {
     RunGuarded(platform_, owner_, [this] {
       PlaceTags();
-      LayOutLegend();
+      LayOut();
     });
   });
 }
@@ -144,30 +152,97 @@ void ChartOverlay::PlaceLegend(bool shown) {
   }
 }
 
-void ChartOverlay::LayOutLegend() {
+namespace {
+
+// An axis title in two lines, split at the break nearest its middle ("、" or an ideographic
+// space), for a plot shorter than the title.
+QString TwoLineTitle(const QString& title) {
+  qsizetype best = -1;
+  for (qsizetype i = 1; i + 1 < title.size(); ++i) {
+    if (title[i] == u'、' || title[i] == u'\u3000') {
+      if (best < 0 || std::abs(2 * i - title.size()) < std::abs(2 * best - title.size())) best = i;
+    }
+  }
+  if (best < 0) return title;
+  // The comma ends the first line; a space is dropped at the break.
+  return title[best] == u'、' ? title.left(best + 1) + u'\n' + title.mid(best + 1)
+                              : title.left(best) + u'\n' + title.mid(best + 1);
+}
+
+int LongestLine(const QFont& font, const QString& text) {
+  int widest = 0;
+  for (const QString& line : text.split(u'\n')) {
+    widest = std::max(widest, QFontMetrics(font).horizontalAdvance(line));
+  }
+  return widest;
+}
+
+}  // namespace
+
+int ChartOverlay::PlotAndLegendHeight() const {
+  // The viewport less the title row and the axes' margins, which the legend does not change.
+  QCPLayoutGrid& grid = *chart_.plotLayout();
+  const QCPAxisRect& plot = *chart_.axisRect();
+  int taken = grid.margins().top() + grid.margins().bottom() + plot.margins().top() +
+              plot.margins().bottom();
+  if (QCPLayoutElement* title = grid.hasElement(0, 0) ? grid.element(0, 0) : nullptr;
+      title != nullptr && title != &plot) {
+    taken += title->minimumOuterSizeHint().height() + grid.rowSpacing();
+  }
+  return chart_.viewport().height() - taken;
+}
+
+void ChartOverlay::LayOut() {
+  const int room = PlotAndLegendHeight();
+  const int legendHeight = LayOutLegend(room);
+  // The left title keeps its words whole: in two lines where the legend leaves the plot shorter
+  // than it. Without a legend the chart has the height its title needs.
+  QCPAxis& left = *chart_.yAxis;
+  const QString title = ChartSettingsOf(kind_).leftTitle;
+  const int plot = room - legendHeight;
+  const bool fits =
+      legendHeight == 0 || LongestLine(left.labelFont(), title) + kTitleClearance <= plot;
+  const QString shown = fits ? title : TwoLineTitle(title);
+  if (left.label() != shown) left.setLabel(shown);
+}
+
+int ChartOverlay::LayOutLegend(int room) {
   QCPLegend& legend = *chart_.legend;
   std::vector<RunLegendItem*> items;
   for (int i = 0; i < legend.itemCount(); ++i) {
     if (auto* item = dynamic_cast<RunLegendItem*>(legend.item(i))) items.push_back(item);
   }
   if (!legend.visible() || items.empty()) {
-    return;
+    return 0;
   }
+  const int count = static_cast<int>(items.size());
   const QMargins margins = legend.margins();
   const QMargins itemMargins = items.front()->margins();
-  const int room = chart_.viewport().width() - margins.left() - margins.right() - 2;
+  const int width = chart_.viewport().width() - margins.left() - margins.right() - 2;
   const int decoration = legend.iconSize().width() + legend.iconTextPadding() + itemMargins.left() +
                          itemMargins.right();
+  const auto columnsOf = [&](int text) {
+    return std::clamp((width + kLegendColumnGap) / (decoration + text + kLegendColumnGap), 1,
+                      count);
+  };
   int widest = 0;
   for (const RunLegendItem* item : items) widest = std::max(widest, item->TextWidth());
+  // Whole texts side by side where the width allows; more, narrower columns where the rows
+  // would take the plot's half of the height.
+  const int rowHeight = items.front()->RowHeight();
+  const int legendRoom = room - std::max(room / 2, kLeastPlot) - margins.top() - margins.bottom() -
+                         chart_.plotLayout()->rowSpacing();
+  const int rows = std::max(1, legendRoom / std::max(1, rowHeight));
   const int columns =
-      std::clamp((room + kLegendColumnGap) / (decoration + widest + kLegendColumnGap), 1,
-                 static_cast<int>(items.size()));
-  const int column = (room - (columns - 1) * kLegendColumnGap) / columns;
+      std::max(columnsOf(widest), std::min((count + rows - 1) / rows, columnsOf(kLeastLegendText)));
+  const int column = (width - (columns - 1) * kLegendColumnGap) / columns;
   for (RunLegendItem* item : items) item->SetTextLimit(std::max(1, column - decoration));
   legend.setColumnSpacing(kLegendColumnGap);
   legend.setWrap(columns);
   legend.setFillOrder(QCPLayoutGrid::foColumnsFirst, true);  // across, then the next row
+  const int usedRows = (count + columns - 1) / columns;
+  return usedRows * rowHeight + margins.top() + margins.bottom() +
+         chart_.plotLayout()->rowSpacing();
 }
 
 OverlayGraph* ChartOverlay::AddGraph(const QString& caption, const char* name,

@@ -43,6 +43,7 @@ class RunLegendItem : public QCPAbstractLegendItem {
   int TextWidth() const;
   // At most this many pixels of text; 0: the whole text.
   void SetTextLimit(int pixels) { textLimit_ = pixels; }
+  int RowHeight() const;
 
  protected:
   void draw(QCPPainter* painter) override;
@@ -90,8 +91,13 @@ class ChartOverlay {
   void Clear();
   // The legend as a strip under the plot, or back in its inset, hidden, as SetUpChart left it.
   void PlaceLegend(bool shown);
-  // As many columns as the chart's width holds, each entry cut to its column.
-  void LayOutLegend();
+  // The legend and the left title for the chart's present size.
+  void LayOut();
+  // The height of the plot and the legend's strip together.
+  int PlotAndLegendHeight() const;
+  // As many columns as the chart's width holds, each entry cut to its column, and more where
+  // the rows would take more than half of room. Returns the height the strip takes.
+  int LayOutLegend(int room);
   OverlayGraph* AddGraph(const QString& caption, const char* name,
                          const QSharedPointer<QCPGraphDataContainer>& data, const QPen& pen);
   void PlaceTags();

@@ -174,7 +174,10 @@ void ExpectLegendBesideThePlot(QCustomPlot& chart) {
   ASSERT_NE(explorer, nullptr);
   for (int i = 0; i < legend.itemCount(); ++i) {
     const auto* item = dynamic_cast<const ui::RunLegendItem*>(legend.item(i));
-    ASSERT_NE(item, nullptr);
+    if (item == nullptr) {  // an empty cell after the last entry
+      EXPECT_GE(i, legend.itemCount() - legend.columnCount());
+      continue;
+    }
     EXPECT_TRUE(legend.outerRect().contains(item->outerRect())) << Utf8(item->Text());
     EXPECT_GT(item->ShownText().size(), 2) << Utf8(item->Text());
     // Resting the mouse on an entry shows its whole label.
@@ -239,6 +242,50 @@ TEST_F(ComparisonTest, LegendOfConditionFourBesideThreeKeptRunsSitsUnderThePlotO
   EXPECT_FALSE(c.Chart1->legend->visible());
   EXPECT_EQ(c.Chart1->plotLayout()->rowCount(), 2);
   EXPECT_GT(c.Chart1->axisRect()->outerRect().height(), plot.height());
+}
+
+// Every line of the left title within the plot's height: no word of it is cut.
+void ExpectLeftTitleWhole(QCustomPlot& chart) {
+  const QFontMetrics metrics(chart.yAxis->labelFont());
+  for (const QString& line : chart.yAxis->label().split(u'\n')) {
+    EXPECT_LE(metrics.horizontalAdvance(line), chart.axisRect()->rect().height())
+        << Utf8(chart.objectName()) << " " << Utf8(line);
+  }
+}
+
+TEST_F(ComparisonTest, EightKeptRunsLeaveThePlotHalfTheChartAndTheTitlesWhole) {
+  std::vector<QString> titles;
+  for (QCustomPlot* chart : Charts()) titles.push_back(chart->yAxis->label());
+  c.RadioButton4->click();
+  for (const char* nd1 : {"1e14", "2e14", "5e14", "1e15", "2e15", "5e15", "1e16", "2e16"}) {
+    RunWithDonors(nd1);
+    Trigger("KeepRun");
+  }
+  RunWithDonors("5e16");
+  ui::MeasuredPoints measured{QStringLiteral("hall.csv"), Qt::darkGreen,
+                              QSharedPointer<QCPGraphDataContainer>::create()};
+  measured.data->add(QCPGraphData(10, 1e21));
+  form.ForTests().comparison.ShowMeasured(measured);
+  form.Results().Flush();
+  for (QCustomPlot* chart : Charts()) {
+    c.PageControl1->setCurrentWidget(chart->parentWidget());
+    (chart == c.Chart3 ? c.Button3 : c.Button4)->click();
+    ExpectLegendBesideThePlot(*chart);
+    EXPECT_GE(chart->axisRect()->rect().height(), 90) << Utf8(chart->objectName());
+    ExpectLeftTitleWhole(*chart);
+  }
+  // The density titles take two lines at the window's first size, and their own text again
+  // when the legend goes.
+  EXPECT_TRUE(c.Chart3->yAxis->label().contains(u'\n'));
+  Trigger("RemoveAllKept");
+  form.ForTests().comparison.ShowMeasured(std::nullopt);
+  for (std::size_t i = 0; i < Charts().size(); ++i) {
+    QCustomPlot& chart = *Charts()[i];
+    c.PageControl1->setCurrentWidget(chart.parentWidget());
+    (&chart == c.Chart3 ? c.Button3 : c.Button4)->click();
+    chart.replot();
+    EXPECT_EQ(chart.yAxis->label(), titles[i]) << Utf8(chart.objectName());
+  }
 }
 
 TEST(RunLabels, NameAMaterialOtherThanSiliconAndLeaveSharedValuesToTheToolTip) {

@@ -1,5 +1,5 @@
 // Pictures of the window for the README: the settings tabs, a default run on each result tab, and
-// the comparison views, the carrier models. Usage: ui_screenshots OUTPUT_DIR [default|docs]
+// the comparison views, the carrier models. Usage: ui_screenshots OUTPUT_DIR [default|docs|many]
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -91,6 +91,24 @@ void Comparison(ui::TForm1& form, const QDir& dir) {
   Save(form, dir, "window-band-lines.png");
 }
 
+// Eight kept runs of two donors and two acceptors, the ninth shown: the legend's longest.
+void ManyKept(ui::TForm1& form, const QDir& dir) {
+  Ui::Form1& c = form.Controls();
+  c.RadioButton4->click();
+  for (const char* nd1 : {"1e14", "2e14", "5e14", "1e15", "2e15", "5e15", "1e16", "2e16"}) {
+    RunWithDonors(form, nd1);
+    Trigger(form, "KeepRun");
+  }
+  RunWithDonors(form, "5e16");
+  c.PageControl1->setCurrentWidget(c.TabSheet4);
+  c.Button3->click();
+  Save(form, dir, "window-many-kept-log.png");
+  c.Button4->click();
+  Save(form, dir, "window-many-kept-linear.png");
+  c.PageControl1->setCurrentWidget(c.TabSheet5);
+  Save(form, dir, "window-many-kept-fermi.png");
+}
+
 // Silicon with 1e19 cm^-3 of phosphorus (45 meV) under the three models: Boltzmann statistics
 // and Fermi-Dirac statistics kept, Fermi-Dirac with lowered ionisation energies shown.
 void Models(ui::TForm1& form, const QDir& dir) {
@@ -142,7 +160,7 @@ void Fit(ui::TForm1& form, platform::ScriptedPlatform& platform, const QDir& dir
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) {
-    std::fputs("usage: ui_screenshots OUTPUT_DIR [default|docs]\n", stderr);
+    std::fputs("usage: ui_screenshots OUTPUT_DIR [default|docs|many]\n", stderr);
     return 1;
   }
   const QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -157,6 +175,8 @@ int main(int argc, char** argv) {
     models.show();
     QApplication::processEvents();
     Models(models, dir);
+  } else if (argc > 2 && std::strcmp(argv[2], "many") == 0) {
+    ManyKept(form, dir);
   } else {
     DefaultRun(form, dir);
   }
