@@ -10,9 +10,28 @@
 namespace engine {
 namespace {
 
+// The field's number; a refusal carries the field's key, so that the window can show which.
+double ReadField(const std::string& text, std::string_view key) {
+  try {
+    return ParseDecimalToDouble(text);
+  } catch (const ConversionError& error) {
+    throw InFieldError<ConversionError>(error, key);
+  } catch (const ArithmeticError& error) {
+    throw InFieldError<ArithmeticError>(error, key);
+  }
+}
+
+double ReadEnergy(const ImpurityTexts& texts, const Species& s) {
+  return ReadField(texts.*s.energyText, s.energyKey);
+}
+
+double ReadConcentration(const ImpurityTexts& texts, const Species& s) {
+  return ReadField(texts.*s.concentrationText, s.concentrationKey);
+}
+
 void Read(CalcState& state, const ImpurityTexts& texts, const Species& s) {
-  state.*s.energy = ParseDecimalToDouble(texts.*s.energyText);
-  state.*s.concentration = ParseDecimalToDouble(texts.*s.concentrationText);
+  state.*s.energy = ReadEnergy(texts, s);
+  state.*s.concentration = ReadConcentration(texts, s);
 }
 
 void Zero(CalcState& state, const Species& s) {
@@ -42,14 +61,14 @@ std::optional<Notice> CheckLevels(CalcState& state, const ImpurityTexts& texts) 
     const Species& s = kSpecies[i];
     const bool donor = s.kind == DopantKind::Donor;
     if (!donor) {
-      state.*s.concentration = ParseDecimalToDouble(texts.*s.concentrationText);
+      state.*s.concentration = ReadConcentration(texts, s);
     }
-    state.*s.energy = ParseDecimalToDouble(texts.*s.energyText);
+    state.*s.energy = ReadEnergy(texts, s);
     if (state.*s.energy < 0) {
       return Caution(s.negativeEnergyNotice);
     }
     if (donor) {
-      state.*s.concentration = ParseDecimalToDouble(texts.*s.concentrationText);
+      state.*s.concentration = ReadConcentration(texts, s);
     }
   }
   return std::nullopt;
@@ -59,8 +78,8 @@ std::optional<Notice> CheckLevels(CalcState& state, const ImpurityTexts& texts) 
 
 std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSteps& steps) {
   const FloatEnvironment environment;
-  state.TStart = ParseDecimalToDouble(texts.tstart);
-  state.TEnd = ParseDecimalToDouble(texts.tend);
+  state.TStart = ReadField(texts.tstart, kStartKey);
+  state.TEnd = ReadField(texts.tend, kEndKey);
   if (state.RunCount >= 1) {
     steps.HideNotices();
   }

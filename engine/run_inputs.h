@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/calc_state.h"
 #include "engine/species.h"
@@ -14,6 +15,29 @@ struct RunTexts {
   std::string tstart;  // K
   std::string tend;    // K
   ImpurityTexts impurities;
+};
+
+// The keys of the temperature fields; the impurity fields' are the species' keys.
+inline constexpr std::string_view kStartKey = "tstart";
+inline constexpr std::string_view kEndKey = "tend";
+
+// An input field's refusal names its field by key, beside the message the error gives.
+class FieldError {
+ public:
+  explicit FieldError(std::string_view key) : key_(key) {}
+  virtual ~FieldError() = default;
+  const std::string& key() const { return key_; }
+
+ private:
+  std::string key_;
+};
+
+// The error a field's text raised (ConversionError, ArithmeticError), with the field's key:
+// caught as either.
+template <class Error>
+class InFieldError : public Error, public FieldError {
+ public:
+  InFieldError(const Error& error, std::string_view key) : Error(error), FieldError(key) {}
 };
 
 // A message box that ends a command.
@@ -50,12 +74,12 @@ ConditionTypeValue RunConditionType(const CalcState& state);
 // Everything of a run before the sweep: temperatures, checks, default condition and pane,
 // constants, impurity values by condition type, cm^-3 to m^-3. Returns the notice that
 // stops the run, or nothing when the sweep may start. Throws ConversionError and
-// ArithmeticError.
+// ArithmeticError, as InFieldError when a field's text is the cause.
 std::optional<Notice> PrepareRun(CalcState& state, const RunTexts& texts, IRunSteps& steps);
 
 // The values a save stores for the condition type, read from the fields (cm^-3, meV) with
 // the species the type leaves out set to 0. Returns false, reading nothing, when
-// ConditionType is not 1 to 6. Throws ConversionError.
+// ConditionType is not 1 to 6. Throws ConversionError and ArithmeticError as InFieldError.
 bool ReadParameterValues(CalcState& state, const ImpurityTexts& texts);
 
 // The recomputation of a parameter-file load from the block values in the state (cm^-3)

@@ -83,6 +83,16 @@ void SelectConditionButton(const ConditionButtons& buttons,
   }
 }
 
+// The parameter block of the fields' values; a field whose text is refused is shown first.
+QStringList BlockOfFields(const FileWidgets& w, engine::CalcState& state) {
+  try {
+    return files::ParameterBlockOfFields(state, ReadImpurityFields(w.impurities));
+  } catch (const std::exception& error) {
+    RevealRefusedField(w.impurities, nullptr, error);
+    throw;
+  }
+}
+
 }  // namespace
 
 QStringList PaneLines(const QTextDocument& pane) {
@@ -131,7 +141,7 @@ void ResultFileCommands::Save() {
   const FileWidgets& w = window_.widgets;
   engine::CalcState& state = window_.state;
   // The block goes to the memo pane whatever pane is written, also when the dialog is cancelled.
-  const QStringList block = files::ParameterBlockOfFields(state, ReadImpurityFields(w.impurities));
+  const QStringList block = BlockOfFields(w, state);
   if (!block.isEmpty()) {
     window_.results.Flush();
     for (const QString& line : block) {
@@ -221,8 +231,7 @@ void ParameterFileCommands::Save() {
   const FileWidgets& w = window_.widgets;
   engine::CalcState& state = window_.state;
   w.parameterBlock->clear();
-  for (const QString& line :
-       files::ParameterBlockOfFields(state, ReadImpurityFields(w.impurities))) {
+  for (const QString& line : BlockOfFields(w, state)) {
     AppendPaneLine(*w.parameterBlock->document(), line);
   }
   const QStringList lines = PaneLines(*w.parameterBlock->document());

@@ -1,6 +1,8 @@
 // The eight impurity input fields of the 設定1 tab and the two temperature fields, as texts.
 #pragma once
 
+#include <exception>
+
 #include "engine/run_inputs.h"
 #include "ui/control_roles.h"
 
@@ -17,5 +19,11 @@ void WriteImpurityFields(const ImpurityFields& fields, const engine::ImpurityTex
 
 // The temperature fields with the impurity fields, as the Run command reads them.
 engine::RunTexts ReadRunFields(const RunWidgets& widgets);
+
+// When error is a field's refusal (engine::FieldError), brings that field to view: its tab in
+// front, the focus in it and its text selected, so that the message names it by place. The
+// temperature fields may be absent (nullptr).
+void RevealRefusedField(const ImpurityFields& impurities, const TemperatureFields* temperatures,
+                        const std::exception& error);
 
 }  // namespace ui

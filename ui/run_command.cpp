@@ -17,7 +17,14 @@ RunCommand::RunCommand(const RunWidgets& widgets, engine::CalcState& state, Resu
 void RunCommand::Run() {
   results_.ClearSeries();
   results_.ResetPanes();
-  if (const auto notice = engine::PrepareRun(state_, ReadRunFields(w_), *this)) {
+  std::optional<engine::Notice> notice;
+  try {
+    notice = engine::PrepareRun(state_, ReadRunFields(w_), *this);
+  } catch (const std::exception& error) {
+    RevealRefusedField(w_.impurities, &w_.temperatures, error);
+    throw;
+  }
+  if (notice) {
     platform_.ShowMessage(owner_, QString::fromStdString(notice->text),
                           QString::fromStdString(notice->title), platform::MessageButtons::Ok);
     return;

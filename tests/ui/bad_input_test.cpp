@@ -77,6 +77,8 @@ TEST_F(BadInputTest, EveryFieldTheRunReadsGivesTheValueOrTheRightMessage) {
         c.Edit6->setText(QStringLiteral("1"));  // so that an end of 1 K is not below the start
       }
       platform.ClearLog();
+      c.PageControl1->setCurrentWidget(c.TabSheet4);  // 実行 is pressed below any tab
+      c.Button1->setFocus();
       c.Button1->click();
 
       const Outcome expected = isTemperature ? t.asTemperature : t.asLevelOrConcentration;
@@ -84,6 +86,11 @@ TEST_F(BadInputTest, EveryFieldTheRunReadsGivesTheValueOrTheRightMessage) {
           field->objectName().toStdString() + " '" + t.text.substr(0, 12) + "'";
       ASSERT_EQ(platform.Boxes().size(), 1u) << where;
       const platform::LoggedBox& box = platform.Boxes()[0];
+      if (expected == Outcome::NotANumber || expected == Outcome::Overflow) {
+        // The message keeps its words; the refused field is shown, focused and selected.
+        EXPECT_TRUE(c.PageControl1->currentWidget()->isAncestorOf(field)) << where;
+        EXPECT_EQ(form.focusWidget(), field) << where;
+      }
       switch (expected) {
         case Outcome::Completed:
           EXPECT_EQ(Utf8(box.text), "計算終了しました") << where;
@@ -133,7 +140,12 @@ TEST_F(BadInputTest, EveryFieldTheSavesReadGivesTheValueOrTheRightMessage) {
           platform.Answer(platform::CancelledDialog{});
         }
         platform.ClearLog();
+        c.PageControl1->setCurrentWidget(c.TabSheet3);
         save->trigger();
+        if (expected != Outcome::Completed) {
+          EXPECT_TRUE(c.PageControl1->currentWidget()->isAncestorOf(field)) << where;
+          EXPECT_EQ(form.focusWidget(), field) << where;
+        }
         if (expected == Outcome::Completed) {
           // The values were read and the dialog offered; cancelled, it reports nothing.
           EXPECT_EQ(platform.Dialogs().size(), 1u) << where;
