@@ -174,22 +174,29 @@ void ResultView::Flush() {
 }
 
 void ResultView::ReportUnconverged(std::size_t count, double firstTemperature) {
-  w_.unconverged->setText(QStringLiteral("注意：%1 点の温度で、100回の反復でも\n"
-                                         "電荷中性条件が満たされませんでした（最初は %2 K）")
-                              .arg(count)
-                              .arg(firstTemperature, 0, 'f', 1));
-  w_.unconverged->show();
+  AddNotice(QStringLiteral("注意：%1 点で電荷中性条件を満たせず（最初は %2 K）")
+                .arg(count)
+                .arg(firstTemperature, 0, 'f', 1),
+            QStringLiteral("%1 点の温度で、100回の反復でも電荷中性条件が満たされませんでした。"
+                           "その行の値は最後の反復のものです。")
+                .arg(count));
 }
 
 void ResultView::ReportNearBandEdge(double firstTemperature, double lastTemperature) {
-  const QString text = QStringLiteral(
-                           "注意：%1～%2 K で Ef がバンド端から 3kT 以内です"
-                           "（ボルツマン統計の適用外）")
-                           .arg(firstTemperature, 0, 'f', 1)
-                           .arg(lastTemperature, 0, 'f', 1);
-  w_.unconverged->setText(
-      w_.unconverged->isHidden() ? text : w_.unconverged->text() + QLatin1Char('\n') + text);
-  w_.unconverged->show();
+  AddNotice(QStringLiteral("注意：%1～%2 K で Ef がバンド端から 3kT 以内")
+                .arg(firstTemperature, 0, 'f', 1)
+                .arg(lastTemperature, 0, 'f', 1),
+            QStringLiteral("ボルツマン統計の適用外です。計算モデルでフェルミ・ディラック統計を"
+                           "選んでください。"));
+}
+
+// One line a notice, never broken inside a word; the explanation is the tool tip.
+void ResultView::AddNotice(const QString& line, const QString& explanation) {
+  QLabel& notice = *w_.unconverged;
+  const bool first = notice.isHidden();
+  notice.setText(first ? line : notice.text() + QLatin1Char('\n') + line);
+  notice.setToolTip(first ? explanation : notice.toolTip() + QLatin1Char('\n') + explanation);
+  notice.show();
 }
 
 void ResultView::ShowRichPane() {

@@ -98,6 +98,7 @@ class ResultView final : public engine::ISweepSink {
  private:
   void ScheduleFlush();
   void EndRowBatch();
+  void AddNotice(const QString& line, const QString& explanation);
 
   ResultWidgets w_;
   const engine::CalcState& state_;

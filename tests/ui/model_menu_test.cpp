@@ -62,9 +62,7 @@ TEST_F(ModelMenuTest, TheBandEdgeNoticeAndTheKeptRunsFollowTheModel) {
   EXPECT_FALSE(c.UnconvergedNotice->isHidden());
   const std::string notice = Utf8(c.UnconvergedNotice->text());
   EXPECT_TRUE(notice.starts_with("注意：")) << notice;
-  EXPECT_TRUE(
-      notice.ends_with("～700.0 K で Ef がバンド端から 3kT 以内です（ボルツマン統計の適用外）"))
-      << notice;
+  EXPECT_TRUE(notice.ends_with("～700.0 K で Ef がバンド端から 3kT 以内")) << notice;
   Action("KeepRun")->trigger();
 
   Action("FermiDiracStatistics")->trigger();

@@ -2,6 +2,7 @@
 #include <qcustomplot.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,10 +72,17 @@ TEST_F(RunCommandTest, ChargeNeutralityNotMetIsNoticedBesideTheRunButton) {
   EXPECT_EQ(Utf8(platform.Boxes()[0].text), "計算終了しました");
   EXPECT_EQ(form.Results().Series()[0]->data()->size(), 6901);
   EXPECT_FALSE(c.UnconvergedNotice->isHidden());
-  EXPECT_EQ(
-      Utf8(c.UnconvergedNotice->text()),
-      "注意：6839 点の温度で、100回の反復でも\n電荷中性条件が満たされませんでした（最初は "
-      "16.2 K）\n注意：13.3～700.0 K で Ef がバンド端から 3kT 以内です（ボルツマン統計の適用外）");
+  EXPECT_EQ(Utf8(c.UnconvergedNotice->text()),
+            "注意：6839 点で電荷中性条件を満たせず（最初は 16.2 K）\n"
+            "注意：13.3～700.0 K で Ef がバンド端から 3kT 以内");
+  EXPECT_TRUE(c.UnconvergedNotice->toolTip().contains(QStringLiteral("100回の反復でも")));
+  // Each notice whole on its line, both within the window.
+  const QFontMetrics metrics(c.UnconvergedNotice->font());
+  for (const QString& line : c.UnconvergedNotice->text().split(u'\n')) {
+    EXPECT_LE(metrics.horizontalAdvance(line), c.UnconvergedNotice->width()) << Utf8(line);
+  }
+  EXPECT_GE(c.UnconvergedNotice->height(), 2 * metrics.lineSpacing());
+  EXPECT_LE(c.UnconvergedNotice->geometry().bottom(), c.ClientArea->height());
 
   c.Button5->click();
   EXPECT_TRUE(c.UnconvergedNotice->isHidden());
