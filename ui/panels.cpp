@@ -1,6 +1,7 @@
 #include "ui/panels.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
 namespace ui {
@@ -52,11 +53,36 @@ void AppendHelpLines(QPlainTextEdit& help) {
 
 // The panels keep the stacking order of the layout (history over version over help), so
 // showing one never raises it above another, and each command touches its own panel only.
-void Panels::ShowHelp() { help_.show(); }
-void Panels::HideHelp() { help_.hide(); }
-void Panels::ShowVersion() { version_.show(); }
-void Panels::HideVersion() { version_.hide(); }
-void Panels::ShowHistory() { history_.show(); }
-void Panels::HideHistory() { history_.hide(); }
+void Panels::ShowHelp() { Show(help_, version_.panel->isVisible() ? &version_ : &history_); }
+void Panels::HideHelp() {
+  help_.panel->hide();
+  FocusTopmost();
+}
+void Panels::ShowVersion() { Show(version_, &history_); }
+void Panels::HideVersion() {
+  version_.panel->hide();
+  FocusTopmost();
+}
+void Panels::ShowHistory() { Show(history_, nullptr); }
+void Panels::HideHistory() {
+  history_.panel->hide();
+  FocusTopmost();
+}
+
+void Panels::Show(const Panel& panel, const Panel* above) {
+  panel.panel->show();
+  if (above == nullptr || !above->panel->isVisible()) {
+    panel.ok->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void Panels::FocusTopmost() {
+  for (const Panel* panel : {&history_, &version_, &help_}) {
+    if (panel->panel->isVisible()) {
+      panel->ok->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
 
 }  // namespace ui

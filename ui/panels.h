@@ -2,6 +2,7 @@
 #pragma once
 
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace ui {
@@ -11,9 +12,15 @@ namespace ui {
 // fit.
 void AppendHelpLines(QPlainTextEdit& help);
 
+// A panel and its "O K" button.
+struct Panel {
+  QWidget* panel;
+  QPushButton* ok;
+};
+
 class Panels {
  public:
-  Panels(QWidget& help, QWidget& version, QWidget& history)
+  Panels(Panel help, Panel version, Panel history)
       : help_(help), version_(version), history_(history) {}
 
   void ShowHelp();     // U1Click
@@ -24,9 +31,14 @@ class Panels {
   void HideHistory();  // Button8Click
 
  private:
-  QWidget& help_;
-  QWidget& version_;
-  QWidget& history_;
+  // Shown, a panel takes the focus on its O K, so that Enter closes it, unless one above it
+  // covers it; hidden, it hands the focus to the one below it.
+  void Show(const Panel& panel, const Panel* above);
+  void FocusTopmost();
+
+  Panel help_;
+  Panel version_;
+  Panel history_;
 };
 
 }  // namespace ui

@@ -48,7 +48,9 @@ TForm1::TForm1(platform::IPlatform& platform, QWidget* parent)
   SetUpConcentrationBoxes(impurities_);
   const ResultWidgets resultWidgets = ResultWidgetsOf(*ui_);
   results_ = std::make_unique<ResultView>(resultWidgets, state_, platform_, this);
-  panels_ = std::make_unique<Panels>(*ui_->Panel1, *ui_->Panel2, *ui_->Panel3);
+  panels_ =
+      std::make_unique<Panels>(Panel{ui_->Panel1, ui_->Button2}, Panel{ui_->Panel2, ui_->Button6},
+                               Panel{ui_->Panel3, ui_->Button8});
   AppendHelpLines(*ui_->Memo2);
   run_ = std::make_unique<RunCommand>(RunWidgetsOf(*ui_), state_, *results_, platform_, this);
   materials_ =

@@ -136,6 +136,30 @@ TEST_F(WindowInputTest, EnterOrSpaceOnAFocusedOkClosesItsPanel) {
   EXPECT_TRUE(c.Panel2->isVisible());
 }
 
+// A panel opens with the focus on its O K, so Enter closes it at once; closing the history
+// hands the focus back to the version panel under it.
+TEST_F(WindowInputTest, APanelOpensWithTheFocusOnItsOk) {
+  ShowActive();
+  c.U1->trigger();
+  EXPECT_TRUE(c.Button2->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(c.Panel1->isVisible());
+
+  c.About1->trigger();
+  EXPECT_TRUE(c.Button6->hasFocus());
+  c.Button7->click();
+  EXPECT_TRUE(c.Button8->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(c.Panel3->isVisible());
+  EXPECT_TRUE(c.Button6->hasFocus());
+  // Help opened under the version panel leaves the focus on the panel in view.
+  c.U1->trigger();
+  EXPECT_TRUE(c.Button6->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(c.Panel2->isVisible());
+  EXPECT_TRUE(c.Button2->hasFocus());
+}
+
 TEST_F(WindowInputTest, TabInATextPaneMovesTheFocusAndLeavesTheTextAsItIs) {
   ShowActive();
   c.PageControl1->setCurrentWidget(c.TabSheet3);
