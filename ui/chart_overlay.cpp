@@ -23,6 +23,13 @@ constexpr int kLeastLegendText = 70;
 // Room left at the ends of the left title.
 constexpr int kTitleClearance = 8;
 
+// The units the axis titles may end in: the densities of the rows, 1000/T in 1/K. The Fermi
+// level's title names its eV already.
+const QString kBottomUnit = QStringLiteral("（1/K）");
+QString LeftUnit(ChartKind kind) {
+  return kind == ChartKind::FermiLevel ? QString() : QStringLiteral("（m^-3）");
+}
+
 struct KindLook {
   QColor legendBrush;
   QColor legendText;
@@ -195,15 +202,18 @@ int ChartOverlay::PlotAndLegendHeight() const {
 void ChartOverlay::LayOut() {
   const int room = PlotAndLegendHeight();
   const int legendHeight = LayOutLegend(room);
-  // The left title keeps its words whole: in two lines where the legend leaves the plot shorter
-  // than it. Without a legend the chart has the height its title needs.
+  const ChartSettings& settings = ChartSettingsOf(kind_);
+  const QString title = settings.leftTitle + (axisUnits_ ? LeftUnit(kind_) : QString());
+  // The left title keeps its words whole: in two lines where it is longer than the plot is
+  // high. The specified title alone fits the chart it was made for.
   QCPAxis& left = *chart_.yAxis;
-  const QString title = ChartSettingsOf(kind_).leftTitle;
   const int plot = room - legendHeight;
-  const bool fits =
-      legendHeight == 0 || LongestLine(left.labelFont(), title) + kTitleClearance <= plot;
+  const bool added = legendHeight > 0 || axisUnits_;
+  const bool fits = !added || LongestLine(left.labelFont(), title) + kTitleClearance <= plot;
   const QString shown = fits ? title : TwoLineTitle(title);
   if (left.label() != shown) left.setLabel(shown);
+  const QString bottom = settings.bottomTitle + (axisUnits_ ? kBottomUnit : QString());
+  if (chart_.xAxis->label() != bottom) chart_.xAxis->setLabel(bottom);
 }
 
 int ChartOverlay::LayOutLegend(int room) {
@@ -346,6 +356,7 @@ void ChartOverlay::Show(const std::vector<KeptRun>& kept, const QString& shownLa
     }
   }
 
+  axisUnits_ = options.axisUnits;
   if (kind_ == ChartKind::LinearDensity) {
     chart_.yAxis->setTicker(options.exponentLabels ? readableTicker_ : defaultTicker_);
   } else if (kind_ == ChartKind::LogDensity) {

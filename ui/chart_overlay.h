@@ -67,6 +67,7 @@ struct MeasuredPoints {
 struct OverlayOptions {
   bool exponentLabels = false;   // the linear density chart's ticks as "2.0E22"
   bool readableDecades = false;  // the log chart from 1 m^-3 up, a label every decade or two
+  bool axisUnits = false;        // each axis title ends in its unit
 };
 
 class ChartOverlay {
@@ -118,6 +119,7 @@ class ChartOverlay {
   QSharedPointer<QCPAxisTicker> defaultTicker_;
   QSharedPointer<QCPAxisTicker> readableTicker_;
   QMetaObject::Connection placeTags_;
+  bool axisUnits_ = false;
 };
 
 }  // namespace ui

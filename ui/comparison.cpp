@@ -62,6 +62,7 @@ Comparison::Comparison(const ComparisonWidgets& widgets, ResultView& results,
   exponentToggle_ = NewToggle("ExponentTickLabels", QStringLiteral("目盛りを指数で表示 (2.0E22)"));
   decadesToggle_ =
       NewToggle("ReadableDecades", QStringLiteral("1 m^-3 以上の密度を表示 (1〜2桁ごとの目盛り)"));
+  unitsToggle_ = NewToggle("AxisUnits", QStringLiteral("軸の題に単位を表示"));
   keptMenu_ = new QMenu(QStringLiteral("保持した実行を削除(&D)"), window_);
   keptMenu_->setObjectName(QStringLiteral("KeptRunsMenu"));
   connect(keptMenu_, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillKeptMenu(); }); });
@@ -125,6 +126,7 @@ void Comparison::AddChartItems(QMenu& menu, ChartKind kind, QAction* bigView) {
       menu.addAction(bandToggle_);
       break;
   }
+  menu.addAction(unitsToggle_);
   menu.addSeparator();
   menu.addAction(csv_);
   if (bigView != nullptr) {
@@ -181,6 +183,7 @@ void Comparison::ShowOn(ChartOverlay& overlay) const {
   OverlayOptions options;
   options.exponentLabels = exponentToggle_->isChecked();
   options.readableDecades = decadesToggle_->isChecked();
+  options.axisUnits = unitsToggle_->isChecked();
   const bool density = overlay.Kind() != ChartKind::FermiLevel;
   overlay.Show(kept_.Runs(), ShownLabel(), LinesFor(overlay.Kind()),
                density && measured_ ? &*measured_ : nullptr, options);

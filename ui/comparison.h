@@ -107,6 +107,7 @@ class Comparison final : public QObject {
   QAction* intrinsicToggle_ = nullptr;
   QAction* exponentToggle_ = nullptr;
   QAction* decadesToggle_ = nullptr;
+  QAction* unitsToggle_ = nullptr;
   QMenu* keptMenu_ = nullptr;
   QMenu* chartMenu_ = nullptr;
 };

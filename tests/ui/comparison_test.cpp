@@ -288,6 +288,33 @@ TEST_F(ComparisonTest, EightKeptRunsLeaveThePlotHalfTheChartAndTheTitlesWhole) {
   }
 }
 
+TEST_F(ComparisonTest, AxisUnitsEndEachTitleWholeAndGoWithTheirToggle) {
+  c.Button1->click();
+  form.Results().Flush();
+  std::vector<std::pair<QString, QString>> specified;
+  for (QCustomPlot* chart : Charts()) {
+    specified.emplace_back(chart->xAxis->label(), chart->yAxis->label());
+  }
+  Trigger("AxisUnits");
+  for (std::size_t i = 0; i < Charts().size(); ++i) {
+    QCustomPlot& chart = *Charts()[i];
+    SCOPED_TRACE(Utf8(chart.objectName()));
+    c.PageControl1->setCurrentWidget(chart.parentWidget());
+    (&chart == c.Chart3 ? c.Button3 : c.Button4)->click();
+    chart.replot();
+    EXPECT_EQ(Utf8(chart.xAxis->label()), Utf8(specified[i].first) + "（1/K）");
+    const std::string left = Utf8(chart.yAxis->label().remove(u'\n'));
+    EXPECT_TRUE(left.ends_with(&chart == c.Chart2 ? "（ｅＶ）" : "（m^-3）")) << left;
+    ExpectLeftTitleWhole(chart);
+  }
+  Trigger("AxisUnits");
+  for (std::size_t i = 0; i < Charts().size(); ++i) {
+    Charts()[i]->replot();
+    EXPECT_EQ(Charts()[i]->xAxis->label(), specified[i].first);
+    EXPECT_EQ(Charts()[i]->yAxis->label(), specified[i].second);
+  }
+}
+
 TEST(RunLabels, NameAMaterialOtherThanSiliconAndLeaveSharedValuesToTheToolTip) {
   engine::CalcState run;
   run.ConditionType = engine::ConditionTypeValue::DonorOnly;
