@@ -281,6 +281,7 @@ TEST_F(ChartExplorerTest, RightClickOpensTheJapaneseMenu) {
                                           QStringLiteral("比較用に保持(&K)"),
                                           QStringLiteral("保持した実行を削除(&D)"),
                                           QStringLiteral("バンド端と不純物準位を表示"),
+                                          QStringLiteral("軸の題に単位を表示"),
                                           QStringLiteral("グラフのデータをCSVで保存(&V)..."),
                                           QStringLiteral("別ウィンドウで大きく表示")}));
   menu.hide();
