@@ -107,6 +107,15 @@ void ManyKept(ui::TForm1& form, const QDir& dir) {
   Save(form, dir, "window-many-kept-linear.png");
   c.PageControl1->setCurrentWidget(c.TabSheet5);
   Save(form, dir, "window-many-kept-fermi.png");
+  Trigger(form, "AxisUnits");
+  c.PageControl1->setCurrentWidget(c.TabSheet4);
+  Save(form, dir, "window-many-kept-units.png");
+  Trigger(form, "AxisUnits");
+  // Donors beyond any real doping: charge neutrality unmet and Ef in the band, both noticed.
+  Trigger(form, "RemoveAllKept");
+  c.RadioButton1->click();
+  RunWithDonors(form, "1e30");
+  Save(form, dir, "window-notices.png");
 }
 
 // Silicon with 1e19 cm^-3 of phosphorus (45 meV) under the three models: Boltzmann statistics
