@@ -33,6 +33,8 @@ enum class MaterialValue : std::int32_t {
   Silicon = 0,
   Germanium = 1,
   GalliumArsenide = 2,
+  SiliconCarbide = 3,  // the 4H polytype
+  GalliumNitride = 4,  // wurtzite
 };
 
 // Which result pane receives the rows; every value other than Rich means the memo pane.

@@ -21,7 +21,15 @@ using enum MaterialValue;
 // static dielectric constants (Sze & Ng: Si 11.9, Ge 16.0, GaAs 12.9), as the Coulomb energy
 // scales. It brings germanium's and gallium arsenide's donors to 0 near 1e17 and 1e16 cm^-3,
 // where their metal-insulator transitions lie.
-constexpr std::array<MaterialRow, 3> kMaterials{{
+// 4H silicon carbide: Varshni fit and masses as collected by M. E. Levinshtein, S. L. Rumyantsev
+// and M. S. Shur (eds.), Properties of Advanced Semiconductor Materials (Wiley 2001), ch. 5;
+// three minima at the M points, each with the masses of N. T. Son et al., Appl. Phys. Lett. 65,
+// 3209 (1994): 0.58, 0.31 and 0.33. Wurtzite gallium nitride: Varshni fit and electron mass of
+// I. Vurgaftman and J. R. Meyer, J. Appl. Phys. 94, 3675 (2003); the hole density-of-states
+// mass that gives the Nv of 4.6e19 cm^-3 at 300 K of Levinshtein et al., ch. 1. Their lowering
+// of the ionisation energy is silicon's scaled by the static dielectric constants (4H-SiC
+// 9.7, GaN 8.9), as for germanium and gallium arsenide.
+constexpr std::array<MaterialRow, 5> kMaterials{{
     {Silicon, "Si",
      1.17,     // Thurmond 1975
      4.73e-4,  // Thurmond 1975
@@ -50,12 +58,35 @@ constexpr std::array<MaterialRow, 3> kMaterials{{
      0.47,      // (0.082^1.5 + 0.45^1.5)^(2/3), Sze & Ng band masses; Van Zeghbroeck 0.47
      2.86e-8,   // silicon's x 11.9 / 12.9
      2.80e-8},  // silicon's x 11.9 / 12.9
+    {SiliconCarbide, "SiC",
+     3.265,    // Levinshtein et al. 2001: 3.23 eV at 300 K
+     6.5e-4,   // Levinshtein et al. 2001
+     1300,     // Levinshtein et al. 2001
+     3,        // three minima at M
+     0.39,     // (0.58 x 0.31 x 0.33)^(1/3), Son et al. 1994
+     1.0,      // Levinshtein et al. 2001: Nv 2.5e19 cm^-3 at 300 K
+     3.80e-8,  // silicon's x 11.9 / 9.7
+     3.73e-8},
+    {GalliumNitride, "GaN",
+     3.510,    // Vurgaftman & Meyer 2003
+     9.09e-4,  // Vurgaftman & Meyer 2003
+     830,      // Vurgaftman & Meyer 2003
+     1,        // one minimum at Gamma
+     0.20,     // Vurgaftman & Meyer 2003
+     1.5,      // Nv 4.6e19 cm^-3 at 300 K, Levinshtein et al. 2001
+     4.14e-8,  // silicon's x 11.9 / 8.9
+     4.06e-8},
 }};
 
 constexpr bool kPreset = true;
 
 // Ionisation energies in meV. Silicon and gallium arsenide: measured energies in Sze & Ng,
-// ch. 1. Germanium: C. Kittel, Introduction to Solid State Physics, 8th ed., ch. 8.
+// ch. 1. Germanium: C. Kittel, Introduction to Solid State Physics, 8th ed., ch. 8. 4H-SiC:
+// T. Kimoto and J. A. Cooper, Fundamentals of Silicon Carbide Technology (Wiley 2014), ch. 2,
+// nitrogen and phosphorus on the hexagonal (h) and cubic (k) sites, aluminium after H.
+// Matsuura et al., Appl. Phys. Lett. 83, 4981 (2003); boron the shallow centre. GaN: silicon
+// and oxygen from W. J. Moore et al., J. Cryst. Growth 230, 462 (2001); magnesium and zinc as
+// the usual Hall and luminescence values (Levinshtein et al. 2001, ch. 1).
 constexpr Dopant kDopants[] = {
     {Silicon, DopantKind::Donor, "Ｐ（リン）", 45},
     {Silicon, DopantKind::Donor, "Ａｓ（ヒ素）", 54},
@@ -80,6 +111,17 @@ constexpr Dopant kDopants[] = {
     {GalliumArsenide, DopantKind::Acceptor, "Ｂｅ（ベリリウム）", 28},
     {GalliumArsenide, DopantKind::Acceptor, "Ｍｇ（マグネシウム）", 28},
     {GalliumArsenide, DopantKind::Acceptor, "Ｚｎ（亜鉛）", 31},
+    {SiliconCarbide, DopantKind::Donor, "Ｎ（窒素，ｈ）", 61, kPreset},
+    {SiliconCarbide, DopantKind::Donor, "Ｎ（窒素，ｋ）", 126},
+    {SiliconCarbide, DopantKind::Donor, "Ｐ（リン，ｈ）", 60},
+    {SiliconCarbide, DopantKind::Donor, "Ｐ（リン，ｋ）", 120},
+    {SiliconCarbide, DopantKind::Acceptor, "Ａｌ（アルミニウム）", 200, kPreset},
+    {SiliconCarbide, DopantKind::Acceptor, "Ｂ（ホウ素）", 280},
+    {SiliconCarbide, DopantKind::Acceptor, "Ｇａ（ガリウム）", 300},
+    {GalliumNitride, DopantKind::Donor, "Ｓｉ（シリコン）", 30, kPreset},
+    {GalliumNitride, DopantKind::Donor, "Ｏ（酸素）", 33},
+    {GalliumNitride, DopantKind::Acceptor, "Ｍｇ（マグネシウム）", 200, kPreset},
+    {GalliumNitride, DopantKind::Acceptor, "Ｚｎ（亜鉛）", 340},
 };
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

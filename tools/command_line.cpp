@@ -274,8 +274,9 @@ std::string UsageText() {
   usage +=
       " [PARAMS.ke9]\n"
       "\n"
-      "Solves charge neutrality in doped silicon, germanium or gallium arsenide from --from to\n"
-      "--to kelvin (default 10 to 700) in 0.1 K steps and prints the header and one row per\n"
+      "Solves charge neutrality in doped silicon, germanium, gallium arsenide, 4H silicon\n"
+      "carbide or gallium nitride from --from to --to kelvin (default 10 to 700) in 0.1 K\n"
+      "steps and prints the header and one row per\n"
       "temperature: T, Fermi level (eV), electron and hole densities (m^-3). The judgement\n"
       "goes to standard error. With PARAMS.ke9, the values, the condition type and the\n"
       "material come from a 98 parameter file, recomputed as loading it in the window does;\n"

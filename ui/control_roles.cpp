@@ -74,7 +74,8 @@ FileWidgets FileWidgetsOf(Ui::Form1& c) {
 MaterialWidgets MaterialWidgetsOf(Ui::Form1& c) {
   const ImpurityFields impurities = ImpurityFieldsOf(c);
   return {
-      .materials = {c.RadioButton11, c.RadioButton12, c.RadioButton13},
+      .materials = {c.RadioButton11, c.RadioButton12, c.RadioButton13, c.SiliconCarbideButton,
+                    c.GalliumNitrideButton},
       .materialGroup = c.BaseMaterial,
       .donors = {.group = c.DonorSpecies,
                  .stored = c.RadioButton9,

@@ -91,6 +91,9 @@ inline constexpr ControlRole kControlRoles[] = {
     {"RadioButton11", "base material silicon (RadioButton11Click)"},
     {"RadioButton12", "base material germanium (RadioButton12Click)"},
     {"RadioButton13", "base material gallium arsenide (RadioButton13Click)"},
+    {"WideGapMaterials", "frame ワイドギャップ材料"},
+    {"SiliconCarbideButton", "base material 4H silicon carbide (SiliconCarbideClick)"},
+    {"GalliumNitrideButton", "base material wurtzite gallium nitride (GalliumNitrideClick)"},
     // 結果
     {"TabSheet3", "tab 結果: result rows and judgement"},
     {"Label23", "column titles above the rows"},
@@ -186,8 +189,9 @@ struct SpeciesBoxWidgets {
 
 // What the material selection reaches.
 struct MaterialWidgets {
-  // RadioButton11, RadioButton12, RadioButton13, in the order of engine::Materials().
-  std::array<QRadioButton*, 3> materials;
+  // RadioButton11, RadioButton12, RadioButton13, SiliconCarbideButton, GalliumNitrideButton,
+  // in the order of engine::Materials().
+  std::array<QRadioButton*, 5> materials;
   QButtonGroup* materialGroup;  // BaseMaterial
   SpeciesBoxWidgets donors;
   SpeciesBoxWidgets acceptors;

@@ -69,8 +69,9 @@ MaterialSelection::MaterialSelection(const MaterialWidgets& widgets, engine::Cal
     }
     Offer(*box, nullptr);
   }
-  QWidget::setTabOrder(materialButtons_[0], materialButtons_[1]);
-  QWidget::setTabOrder(materialButtons_[1], materialButtons_[2]);
+  for (std::size_t i = 1; i < materialButtons_.size(); ++i) {
+    QWidget::setTabOrder(materialButtons_[i - 1], materialButtons_[i]);
+  }
 }
 
 void MaterialSelection::Select(engine::MaterialValue material) {

@@ -59,7 +59,7 @@ class MaterialSelection {
   void Offer(SpeciesBox& box, const engine::Dopant* checked);
   void Picked(SpeciesBox& box, const QAbstractButton* button);
 
-  std::array<QRadioButton*, 3> materialButtons_;
+  decltype(MaterialWidgets::materials) materialButtons_;
   engine::CalcState& state_;
   platform::IPlatform& platform_;
   QWidget* owner_;

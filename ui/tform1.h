@@ -74,6 +74,8 @@ class TForm1 : public QMainWindow {
   void RadioButton11Click();
   void RadioButton12Click();
   void RadioButton13Click();
+  void SiliconCarbideClick();
+  void GalliumNitrideClick();
   // Result files and text export.
   void NT1Click();
   void NT2Click();

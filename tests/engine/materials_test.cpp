@@ -68,6 +68,13 @@ const MaterialCase kCases[] = {
      0.7437, 4.774e-4, 235, "12", "1e16", "10.4", "1e15", 9e21},
     {engine::MaterialValue::GalliumArsenide, 2134832821701.4038, 0.70117833909672733, 1, 0.067,
      0.47, 1.519, 5.405e-4, 204, "5.8", "1e15", "26", "1e14", 9e20},
+    // Wide gaps: n_i of about 1e-8 cm^-3 at 300 K, below the bisection's 1e8 m^-3 stop, so
+    // only 700 K tells the intrinsic level; the doped samples hold their nitrogen and silicon
+    // donors ionised at 300 K over deep aluminium and magnesium acceptors.
+    {engine::MaterialValue::SiliconCarbide, 0.014309439600891692, 1.5623428848031908, 3, 0.39,
+     1.0, 3.265, 6.5e-4, 1300, "61", "5e15", "200", "1e15", 4e21},
+    {engine::MaterialValue::GalliumNitride, 3.070344425122069e-05, 1.700630620994112, 1, 0.20, 1.5,
+     3.510, 9.09e-4, 830, "30", "1e15", "200", "1e14", 9e20},
 };
 
 std::string Name(engine::MaterialValue m) { return std::string(engine::MaterialRowOf(m).name); }
@@ -202,7 +209,9 @@ TEST(Materials, NamesAndDopantTables) {
   for (const char* unknown : {"", "InP", "Gaas ", "G"}) {
     EXPECT_FALSE(engine::MaterialNamed(unknown).has_value()) << unknown;
   }
-  EXPECT_THROW(engine::MaterialRowOf(engine::MaterialValue{3}), std::out_of_range);
+  EXPECT_EQ(engine::MaterialNamed("sic"), engine::MaterialValue::SiliconCarbide);
+  EXPECT_EQ(engine::MaterialNamed("GaN"), engine::MaterialValue::GalliumNitride);
+  EXPECT_THROW(engine::MaterialRowOf(engine::MaterialValue{5}), std::out_of_range);
 
   const auto energies = [](engine::MaterialValue m, engine::DopantKind kind) {
     std::vector<std::pair<std::string, double>> out;
@@ -226,7 +235,7 @@ TEST(Materials, NamesAndDopantTables) {
   for (const engine::MaterialRow& row : engine::Materials()) {
     for (const auto kind : {engine::DopantKind::Donor, engine::DopantKind::Acceptor}) {
       const auto dopants = engine::DopantsOf(row.material, kind);
-      EXPECT_GE(dopants.size(), 3u) << row.name;
+      EXPECT_GE(dopants.size(), 2u) << row.name;
       EXPECT_LE(dopants.size(), 4u) << row.name;  // the window has room for four
       for (const engine::Dopant& d : dopants) {
         EXPECT_GT(d.energyMeV, 0);

@@ -80,8 +80,8 @@ TEST(MaterialLine, UnknownNameIsRefusedNamingTheLine) {
       EXPECT_EQ(e.kind(), Kind::UnknownMaterial);
       EXPECT_EQ(e.line(), 10);
       EXPECT_EQ(e.message().toStdString(),
-                "ファイル params.ke9 の 10 行目のベース材料名が分かりません（Si、Ge、GaAs "
-                "のいずれかです）");
+                "ファイル params.ke9 の 10 行目のベース材料名が分かりません（Si、Ge、GaAs、SiC、"
+                "GaN のいずれかです）");
     }
   }
 }

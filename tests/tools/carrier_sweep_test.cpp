@@ -208,9 +208,9 @@ TEST(CarrierSweep, MaterialComesFromTheOptionOrTheParameterFileAndGoesToTheResul
 TEST(CarrierSweep, HelpListsTheMaterialWords) {
   const Outcome o = Sweep("--help");
   ASSERT_EQ(o.exitCode, 0);
-  for (const char* part : {"usage: carrier-sweep [--material si|ge|gaas] [--type N]",
-                           "  --material M   base material: si (silicon, the default), ge or "
-                           "gaas\n  --type N"}) {
+  for (const char* part : {"usage: carrier-sweep [--material si|ge|gaas|sic|gan] [--type N]",
+                           "  --material M   base material: si (silicon, the default), ge, "
+                           "gaas, sic or gan\n  --type N"}) {
     EXPECT_NE(o.out.find(part), std::string::npos) << part;
   }
 }
@@ -226,7 +226,7 @@ TEST(CarrierSweep, FailuresAndTheirExitCodes) {
       {"--from 0", 2, "絶対温度は正の数字です"},
       {"--nd1 1e400", 3, "浮動小数点数のオーバーフロー"},
       {"--type 7", 1, "usage"},
-      {"--material inp", 1, "--material takes si, ge or gaas"},
+      {"--material inp", 1, "--material takes si, ge, gaas, sic or gan"},
       {"--material ge params.ke9", 1, "its own values, type and material"},
       {"--format tsv", 1, "--format takes rows or csv"},
       {"--statistics maxwell", 1, "--statistics takes boltzmann or fermi-dirac"},

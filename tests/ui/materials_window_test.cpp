@@ -331,8 +331,8 @@ TEST_F(MaterialFilesTest, AnUnknownMaterialIsRefusedBeforeAnythingChanges) {
   c.N982->trigger();
   ASSERT_EQ(platform.Boxes().size(), 1u);
   EXPECT_EQ(Utf8(platform.Boxes()[0].text),
-            Utf8(QStringLiteral("ファイル %1 の 10 行目のベース材料名が分かりません（Si、Ge、GaAs "
-                                "のいずれかです）")
+            Utf8(QStringLiteral("ファイル %1 の 10 行目のベース材料名が分かりません（Si、Ge、GaAs、SiC、"
+                                "GaN のいずれかです）")
                      .arg(Path("inp.ke9"))));
   EXPECT_EQ(Utf8(platform.Boxes()[0].title), "エラー");
   EXPECT_TRUE(c.RadioButton12->isChecked());
