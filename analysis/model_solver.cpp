@@ -223,7 +223,7 @@ Bracket Enclose(Evaluations& f, double guess, double width) {
 
 void ModelSolver::Solve(CalcState& s) const {
   SilenceGslErrorHandler();
-  s.Eg = engine::BandGapAt(s);
+  engine::SetBandGap(s);
   {
     // The levels from the lowered energies; the record keeps the energies as given.
     CalcState levels = s;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/arithmetic.h"
+#include "engine/measured_constants.h"
 #include "engine/species.h"
 
 namespace engine {
@@ -24,6 +25,14 @@ Ext DensityFactor(const CalcState& s, double effMass) {
 double BandGapAt(const CalcState& s) {
   const Ext t = s.Temp;
   return static_cast<double>(s.Eg0 - ((s.VarshniAlpha * t) * t) / (t + s.VarshniBeta));
+}
+
+void SetBandGap(CalcState& s) {
+  if (s.Model.constants == ConstantSet::Measured) {
+    SetMeasuredBand(s);
+  } else {
+    s.Eg = BandGapAt(s);
+  }
 }
 
 void SetBandLevels(CalcState& s) {
@@ -49,7 +58,7 @@ double ConductionDensityOfStates(const CalcState& s) {
 BandLines BandLinesAt(const CalcState& run, double temp) {
   CalcState s = run;
   s.Temp = temp;
-  s.Eg = BandGapAt(s);
+  SetBandGap(s);
   SetBandLevels(s);
   s.Nc = ConductionDensityOfStates(s);
   s.Nv = ValenceDensityOfStates(s);

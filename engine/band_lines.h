@@ -12,6 +12,10 @@ namespace engine {
 // Eg at state.Temp by the Varshni law, eV.
 double BandGapAt(const CalcState& state);
 
+// Eg at state.Temp for the record's constant set: BandGapAt for the classic one; for the
+// measured one, its gap and the masses of that temperature (SetMeasuredBand).
+void SetBandGap(CalcState& state);
+
 // Ec = Eg, Ev = 0 and the four impurity levels from state.Eg and the ionisation energies.
 void SetBandLevels(CalcState& state);
 

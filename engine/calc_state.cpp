@@ -1,6 +1,7 @@
 #include "engine/calc_state.h"
 
 #include "engine/materials.h"
+#include "engine/measured_constants.h"
 
 namespace engine {
 namespace {
@@ -33,6 +34,7 @@ void PrepareConstants(CalcState& state) {
       static_cast<double>(static_cast<long double>(state.MassRatioE) * state.ElectronMass);
   state.EffMassH =
       static_cast<double>(static_cast<long double>(state.MassRatioH) * state.ElectronMass);
+  if (state.Model.constants == ConstantSet::Measured) AssignMeasuredConstants(state);
 }
 
 void SelectMaterial(CalcState& state, MaterialValue material) {

@@ -22,6 +22,10 @@ bool NamesLoweredIonisation(std::string_view word) {
   return std::ranges::equal(kLoweredIonisationWord, word, {}, Lower, Lower);
 }
 
+bool NamesMeasuredConstants(std::string_view word) {
+  return std::ranges::equal(kMeasuredConstantsWord, word, {}, Lower, Lower);
+}
+
 std::string ModelLineOf(const CarrierModel& model) {
   std::string line;
   for (const StatisticsNames& names : kStatisticsNames) {
@@ -32,6 +36,10 @@ std::string ModelLineOf(const CarrierModel& model) {
   if (model.loweredIonisation) {
     line += ' ';
     line += kLoweredIonisationWord;
+  }
+  if (model.constants == ConstantSet::Measured) {
+    line += ' ';
+    line += kMeasuredConstantsWord;
   }
   return line;
 }

@@ -36,18 +36,29 @@ bool RunsOnFromStatisticsName(std::string_view word) {
   });
 }
 
-// The model line's words after the statistics name: a note may follow the second word.
+// The model line's words after the statistics name, PearsonBardeen and MeasuredConstants in
+// any order; the first other word begins a note.
 engine::CarrierModel ReadModelLine(LegacyTextReader& reader) {
   const int start = reader.Line();
   const std::optional<std::string> line = reader.TakeLine(kNameLineChars);
   if (!line) return {};
   std::string_view rest = *line;
-  const std::string_view word = FirstWord(rest);
+  std::string_view word = FirstWord(rest);
   if (!IsName(word) && !RunsOnFromStatisticsName(word)) return {};
   const auto statistics = engine::StatisticsOfFileWord(word);
   if (!statistics) reader.Fail(MalformedFileError::Kind::UnknownModel, start);
-  rest.remove_prefix(static_cast<std::size_t>(word.data() - rest.data()) + word.size());
-  return {*statistics, engine::NamesLoweredIonisation(FirstWord(rest))};
+  engine::CarrierModel model{.statistics = *statistics};
+  while (true) {
+    rest.remove_prefix(static_cast<std::size_t>(word.data() - rest.data()) + word.size());
+    word = FirstWord(rest);
+    if (engine::NamesLoweredIonisation(word)) {
+      model.loweredIonisation = true;
+    } else if (engine::NamesMeasuredConstants(word)) {
+      model.constants = engine::ConstantSet::Measured;
+    } else {
+      return model;
+    }
+  }
 }
 
 }  // namespace

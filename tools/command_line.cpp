@@ -35,13 +35,16 @@ struct OptionRow {
   std::string* field = nullptr;  // an input field's text (Options::texts) the value replaces
 };
 
-std::vector<std::string> StatisticsWords() {
+template <class Names>
+std::vector<std::string> OptionWords(const Names& table) {
   std::vector<std::string> words;
-  for (const engine::StatisticsNames& names : engine::kStatisticsNames) {
+  for (const auto& names : table) {
     words.emplace_back(names.optionWord);
   }
   return words;
 }
+
+std::vector<std::string> StatisticsWords() { return OptionWords(engine::kStatisticsNames); }
 
 // The rows in the order the options take effect. Fields point into options.
 std::vector<OptionRow> OptionTable(Options* options) {
@@ -136,6 +139,22 @@ std::vector<OptionRow> OptionTable(Options* options) {
                       return "--ionisation-energy takes fixed or lowered";
                     }
                     o.loweredIonisation = value == "lowered";
+                    return {};
+                  }});
+  rows.push_back({"--constants", "C", Joined(OptionWords(engine::kConstantSetNames), "|", "|"),
+                  "classic (the default: the calculator's constants) or measured: exact\n"
+                  "physical constants and each material's measured band; silicon's\n"
+                  "densities of states of Green (1990) with the intrinsic density of\n"
+                  "Misiakos & Tsamakis (1993), germanium's hole mass from its measured\n"
+                  "Nv. Solved as --statistics fermi-dirac is; applies to PARAMS.ke9 too",
+                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
+                    for (const engine::ConstantSetNames& names : engine::kConstantSetNames) {
+                      if (value == names.optionWord) o.constants = names.constants;
+                    }
+                    if (!o.constants) {
+                      return "--constants takes " +
+                             Joined(OptionWords(engine::kConstantSetNames), ", ", " or ");
+                    }
                     return {};
                   }});
   rows.push_back({"--fit", "DATA", "",

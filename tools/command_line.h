@@ -28,11 +28,13 @@ struct Options {
   bool peakStart = false;
   std::optional<engine::Statistics> statistics;
   std::optional<bool> loweredIonisation;
+  std::optional<engine::ConstantSet> constants;
 
   // The carrier model the options choose over the one the state holds.
   void ApplyModel(engine::CalcState& state) const {
     if (statistics) state.Model.statistics = *statistics;
     if (loweredIonisation) state.Model.loweredIonisation = *loweredIonisation;
+    if (constants) state.Model.constants = *constants;
   }
 };
 

@@ -11,6 +11,7 @@ QString ModelCaption(const engine::CarrierModel& model) {
                         ? QStringLiteral("フェルミ・ディラック統計")
                         : QStringLiteral("ボルツマン統計");
   if (model.loweredIonisation) caption += QStringLiteral("・ΔE低下");
+  if (model.constants == engine::ConstantSet::Measured) caption += QStringLiteral("・測定定数");
   return caption;
 }
 
@@ -31,6 +32,12 @@ ModelMenu::ModelMenu(QMenu& fileMenu, QAction* before, engine::CalcState& state,
   menu_->addSeparator();
   lowered_ = add("LoweredIonisation",
                  QStringLiteral("イオン化エネルギーを濃度で下げる（Pearson-Bardeen）(&L)"));
+  menu_->addSeparator();
+  auto* constants = new QActionGroup(menu_);
+  classic_ = add("ClassicConstants", QStringLiteral("従来の定数（既定）(&C)"));
+  measured_ = add("MeasuredConstants", QStringLiteral("測定に基づく定数(&E)"));
+  constants->addAction(classic_);
+  constants->addAction(measured_);
   const auto pick = [this](auto change) {
     return [this, change] {
       change(state_.Model);
@@ -46,6 +53,12 @@ ModelMenu::ModelMenu(QMenu& fileMenu, QAction* before, engine::CalcState& state,
   QObject::connect(lowered_, &QAction::triggered, menu_, pick([this](engine::CarrierModel& m) {
                      m.loweredIonisation = lowered_->isChecked();
                    }));
+  QObject::connect(classic_, &QAction::triggered, menu_, pick([](engine::CarrierModel& m) {
+                     m.constants = engine::ConstantSet::Classic;
+                   }));
+  QObject::connect(measured_, &QAction::triggered, menu_, pick([](engine::CarrierModel& m) {
+                     m.constants = engine::ConstantSet::Measured;
+                   }));
   // A load may have changed the model since the menu was last open.
   QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] { Show(); });
   fileMenu.insertMenu(before, menu_);
@@ -56,6 +69,8 @@ void ModelMenu::Show() {
   boltzmann_->setChecked(state_.Model.statistics == engine::Statistics::Boltzmann);
   fermiDirac_->setChecked(state_.Model.statistics == engine::Statistics::FermiDirac);
   lowered_->setChecked(state_.Model.loweredIonisation);
+  classic_->setChecked(state_.Model.constants == engine::ConstantSet::Classic);
+  measured_->setChecked(state_.Model.constants == engine::ConstantSet::Measured);
 }
 
 }  // namespace ui

@@ -33,6 +33,8 @@ class ModelMenu {
   QAction* boltzmann_;
   QAction* fermiDirac_;
   QAction* lowered_;
+  QAction* classic_;
+  QAction* measured_;
 };
 
 }  // namespace ui

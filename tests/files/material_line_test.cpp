@@ -156,6 +156,12 @@ TEST(ModelLine, AnotherModelIsWrittenAfterTheMaterialAndReadBack) {
        {engine::Statistics::FermiDirac, true},
        "Ge\r\nFermiDirac PearsonBardeen\r\n"},
       {engine::MaterialValue::GalliumArsenide, {}, "GaAs\r\n"},
+      {engine::MaterialValue::Silicon,
+       {engine::Statistics::Boltzmann, false, engine::ConstantSet::Measured},
+       "Si\r\nBoltzmann MeasuredConstants\r\n"},
+      {engine::MaterialValue::GalliumNitride,
+       {engine::Statistics::FermiDirac, true, engine::ConstantSet::Measured},
+       "GaN\r\nFermiDirac PearsonBardeen MeasuredConstants\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -189,6 +195,9 @@ TEST(ModelLine, AnyCaseAndANoteAreReadOtherLinesMeanTheDefault) {
       {"Ge\r\nfermidirac\r\n", fermiDirac},
       {"Ge\r\n  FERMIDIRAC\tpearsonbardeen  heavy doping\r\n", lowered},
       {"Ge\r\nFermiDirac Sample A\r\n", fermiDirac},  // a note, not the lowering
+      {"Ge\r\nfermidirac measuredconstants pearsonbardeen note\r\n",
+       {engine::Statistics::FermiDirac, true, engine::ConstantSet::Measured}},
+      {"Ge\r\nBoltzmann note MeasuredConstants\r\n", {}},  // after a note, a note
       {"Ge\r\n", {}},
       {"Ge\r\n\r\nFermiDirac\r\n", {}},  // only the line right after the material's
       {"Ge\r\n0\r\n0\r\n0\r\n0\r\n45\r\n1E16\r\n0\r\n0\r\n6\r\nGe\r\nFermiDirac\r\n", {}},

@@ -231,6 +231,7 @@ TEST(CarrierSweep, FailuresAndTheirExitCodes) {
       {"--format tsv", 1, "--format takes rows or csv"},
       {"--statistics maxwell", 1, "--statistics takes boltzmann or fermi-dirac"},
       {"--ionisation-energy low", 1, "--ionisation-energy takes fixed or lowered"},
+      {"--constants true", 1, "--constants takes classic or measured"},
       {"--bogus", 1, "usage"},
       {"/no/such/file.ke9", 2, "ファイル /no/such/file.ke9 は開けません"},
       {"/dev/zero", 2, "ファイル /dev/zero の 1 行目で数値が読めません"},
@@ -443,6 +444,19 @@ TEST(CarrierSweep, StatisticsAndIonisationEnergyOptionsChooseTheModel) {
   EXPECT_EQ(lowered.out.substr(0, header.size() + 30), header + "300.0 1.1319568540 2.727444886");
   EXPECT_EQ(Sweep("--statistics boltzmann --ionisation-energy fixed").out,
             test_support::ReadTestData("default_run_rows.txt"));
+}
+
+// Undoped silicon with the measured constants: the intrinsic density measured at 300 K.
+TEST(CarrierSweep, MeasuredConstantsGiveSiliconsMeasuredIntrinsicDensity) {
+  const Outcome o = Sweep("--constants measured --nd1 0 --format csv --from 300 --to 300");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  const std::string row = o.out.substr(o.out.rfind("300.0,"));
+  std::vector<std::string> cells;
+  std::istringstream in(row);
+  for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+  ASSERT_EQ(cells.size(), 5u) << row;
+  EXPECT_NEAR(std::stod(cells[3]) * 1e-6 / 9.65e9, 1, 0.03) << row;
+  EXPECT_NE(Sweep("--nd1 0 --format csv --from 300 --to 300").out, o.out);
 }
 
 // The -o file records the model after the material line; loading it recomputes with it, and
