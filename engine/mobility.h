@@ -12,20 +12,21 @@ namespace engine {
 // their own.
 enum class MobilityForm {
   // The limits scale each by its own law and the span is their difference:
-  // mu_max t^maxExponent - mu_min t^minExponent (Caughey-Thomas with temperature exponents,
+  // mu_max t^maximumExponent - mu_min t^minimumExponent (Caughey-Thomas with temperature exponents,
   // as Sotoodeh et al. and Roschke & Schwierz write it).
   Limits,
-  // The span at 300 K, mu_max - mu_min, scales as a whole by t^maxExponent (Arora, Hauser &
+  // The span at 300 K, mu_max - mu_min, scales as a whole by t^maximumExponent (Arora, Hauser &
   // Roulston; Farahmand et al.).
   Span,
 };
 
 // One carrier's mobility, t = T / 300 K:
-//   mu(T, N) = mu_min t^minExponent + span(T) / (1 + (N / (N_ref t^referenceExponent))^a),
+//   mu(T, N) = mu_min t^minimumExponent + span(T) / (1 + (N / (N_ref t^referenceExponent))^a),
 //   a = alpha t^alphaExponent,
-// span(T) as the form says. Without impurities mu = mu_max t^maxExponent in the Limits form
-// and mu_min t^minExponent + (mu_max - mu_min) t^maxExponent in the Span form; at 300 K both
-// give mu_max. Mobilities in cm^2/(V s), densities in cm^-3.
+// span(T) as the form says. Without impurities mu = mu_max t^maximumExponent in the Limits
+// form and mu_min t^minimumExponent + (mu_max - mu_min) t^maximumExponent in the Span form; at
+// 300 K both give mu_max. In the Limits form a lattice limit below mu_min t^minimumExponent
+// is the mobility at every density. Mobilities in cm^2/(V s), densities in cm^-3.
 struct MobilityModel {
   double minimum;  // mu_min at 300 K: what ionised impurities leave at high density
   double minimumExponent;
