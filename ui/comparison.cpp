@@ -282,7 +282,8 @@ void Comparison::SaveCsv() {
 std::vector<ChartWindow*> Comparison::BigViews() const {
   std::vector<ChartWindow*> windows;
   for (const QPointer<ChartWindow>& window : windows_) {
-    if (window) {
+    // A closed window is deleted at the event loop's next pass: it is no view any more.
+    if (window && !window->isHidden()) {
       windows.push_back(window);
     }
   }

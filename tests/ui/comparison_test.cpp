@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -535,18 +536,32 @@ TEST_F(ComparisonTest, BigViewShowsTheSameDataAndClosesWithTheMainWindow) {
   QApplication::processEvents();
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.isWindow());
-  QCustomPlot& big = window.Chart();
-  EXPECT_EQ(big.graph(0)->data(), c.Chart1->graph(0)->data());  // shared, not copied
-  EXPECT_EQ(Overlays(big).size(), 2u);
-  EXPECT_EQ(LegendTexts(big), LegendTexts(*c.Chart1));
-  EXPECT_NE(dynamic_cast<ui::ExponentTicker*>(big.yAxis->ticker().data()), nullptr);
-  EXPECT_NE(big.findChild<ui::ChartExplorer*>(), nullptr);
+  {
+    QCustomPlot& big = window.Chart();
+    EXPECT_EQ(big.graph(0)->data(), c.Chart1->graph(0)->data());  // shared, not copied
+    EXPECT_EQ(Overlays(big).size(), 2u);
+    EXPECT_EQ(LegendTexts(big), LegendTexts(*c.Chart1));
+    EXPECT_NE(dynamic_cast<ui::ExponentTicker*>(big.yAxis->ticker().data()), nullptr);
+    EXPECT_NE(big.findChild<ui::ChartExplorer*>(), nullptr);
 
-  Trigger("Chart1BigView");  // brought to the front, not opened twice
-  EXPECT_EQ(form.ForTests().comparison.BigViews().size(), 1u);
-  window.resize(1200, 800);
-  QApplication::processEvents();
-  EXPECT_GT(big.width(), 1000);
+    Trigger("Chart1BigView");  // brought to the front, not opened twice
+    EXPECT_EQ(form.ForTests().comparison.BigViews().size(), 1u);
+    window.resize(1200, 800);
+    QApplication::processEvents();
+    EXPECT_GT(big.width(), 1000);
+  }
+
+  // Closed and opened again before the event loop deletes it: a new window.
+  ui::Comparison& comparison = form.ForTests().comparison;
+  QPointer<ui::ChartWindow> closed(&window);
+  window.close();
+  ui::ChartWindow& again = comparison.ShowBigView(*c.Chart1);
+  EXPECT_NE(&again, &window);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
+  ASSERT_EQ(comparison.BigViews().size(), 1u);
+  EXPECT_EQ(comparison.BigViews()[0], &again);
+  QCustomPlot& big = again.Chart();
 
   RunWithDonors("1e17");  // a new run reaches the window
   EXPECT_EQ(big.graph(0)->data()->size(), 6901);

@@ -1,5 +1,5 @@
 // Pictures of the window for the README: the settings tabs, a default run on each result tab, and
-// the comparison views, the carrier models. Usage: ui_screenshots OUTPUT_DIR [default|docs|many]
+// the comparison views, the carrier models. Usage: ui_screenshots OUTPUT_DIR [default|docs|many|materials]
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cstdio>
@@ -118,6 +119,46 @@ void ManyKept(ui::TForm1& form, const QDir& dir) {
   Save(form, dir, "window-notices.png");
 }
 
+// Donor 1 at 1e16 cm^-3, the material's usual donor, in each of the five materials, kept;
+// then the same with acceptor 1 alone in the wide-gap two, where aluminium and magnesium
+// freeze out even at room temperature.
+void Materials(ui::TForm1& form, const QDir& dir) {
+  Ui::Form1& c = form.Controls();
+  const auto runIn = [&](QRadioButton* material, QRadioButton* condition) {
+    c.PageControl1->setCurrentWidget(c.TabSheet2);
+    material->click();
+    condition->click();
+    c.Button1->click();
+    Trigger(form, "KeepRun");
+  };
+  for (QRadioButton* material : {c.RadioButton11, c.RadioButton12, c.RadioButton13,
+                                 c.SiliconCarbideButton, c.GalliumNitrideButton}) {
+    runIn(material, c.RadioButton1);
+  }
+  c.PageControl1->setCurrentWidget(c.TabSheet2);
+  Save(form, dir, "tab2-silicon-carbide.png");
+  Trigger(form, "ReadableDecades");
+  c.PageControl1->setCurrentWidget(c.TabSheet4);
+  c.Button3->click();
+  ui::ChartWindow& n = form.ForTests().comparison.ShowBigView(*c.Chart3);
+  n.resize(900, 600);
+  n.Chart().xAxis->setRange(1, 40);
+  n.Chart().yAxis->setRange(1e10, 1e23);
+  n.Chart().replot();
+  Save(n, dir, "n-five-materials.png");
+  n.close();
+  Trigger(form, "RemoveAllKept");
+  runIn(c.SiliconCarbideButton, c.RadioButton2);
+  runIn(c.GalliumNitrideButton, c.RadioButton2);
+  ui::ChartWindow& p = form.ForTests().comparison.ShowBigView(*c.Chart3);
+  p.resize(900, 600);
+  p.Chart().xAxis->setRange(1, 10);
+  p.Chart().yAxis->setRange(1e16, 1e23);
+  p.Chart().replot();
+  Save(p, dir, "p-wide-gap.png");
+  p.close();
+}
+
 // Silicon with 1e19 cm^-3 of phosphorus (45 meV) under the three models: Boltzmann statistics
 // and Fermi-Dirac statistics kept, Fermi-Dirac with lowered ionisation energies shown.
 void Models(ui::TForm1& form, const QDir& dir) {
@@ -169,7 +210,7 @@ void Fit(ui::TForm1& form, platform::ScriptedPlatform& platform, const QDir& dir
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) {
-    std::fputs("usage: ui_screenshots OUTPUT_DIR [default|docs|many]\n", stderr);
+    std::fputs("usage: ui_screenshots OUTPUT_DIR [default|docs|many|materials]\n", stderr);
     return 1;
   }
   const QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -186,6 +227,8 @@ int main(int argc, char** argv) {
     Models(models, dir);
   } else if (argc > 2 && std::strcmp(argv[2], "many") == 0) {
     ManyKept(form, dir);
+  } else if (argc > 2 && std::strcmp(argv[2], "materials") == 0) {
+    Materials(form, dir);
   } else {
     DefaultRun(form, dir);
   }
