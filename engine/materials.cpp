@@ -4,6 +4,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "engine/user_material.h"
+
 namespace engine {
 namespace {
 
@@ -131,6 +133,7 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 std::span<const MaterialRow> Materials() { return kMaterials; }
 
 const MaterialRow& MaterialRowOf(MaterialValue material) {
+  if (IsUserMaterial(material)) return UserMaterialRow(material);
   for (const MaterialRow& row : kMaterials) {
     if (row.material == material) {
       return row;
@@ -159,7 +162,9 @@ std::vector<std::string> MaterialOptionWords() {
 
 std::vector<Dopant> DopantsOf(MaterialValue material, DopantKind kind) {
   std::vector<Dopant> dopants;
-  for (const Dopant& d : kDopants) {
+  const std::span<const Dopant> table =
+      IsUserMaterial(material) ? std::span<const Dopant>(UserMaterialDopants(material)) : kDopants;
+  for (const Dopant& d : table) {
     if (d.material == material && d.kind == kind) {
       dopants.push_back(d);
     }
@@ -168,7 +173,9 @@ std::vector<Dopant> DopantsOf(MaterialValue material, DopantKind kind) {
 }
 
 const Dopant& PresetDopant(MaterialValue material, DopantKind kind) {
-  for (const Dopant& d : kDopants) {
+  const std::span<const Dopant> table =
+      IsUserMaterial(material) ? std::span<const Dopant>(UserMaterialDopants(material)) : kDopants;
+  for (const Dopant& d : table) {
     if (d.material == material && d.kind == kind && d.usual) {
       return d;
     }
