@@ -55,6 +55,8 @@ QString Describe(MalformedFileError::Kind kind, const QString& fileName, int lin
     case Kind::UnknownModel:
       return at + QStringLiteral("の計算モデル名が分かりません（%1 のいずれかです）")
                       .arg(StatisticsWords().join(QStringLiteral("、")));
+    case Kind::BadUserMaterial:
+      return at + QStringLiteral("からの材料の定数が読めません");
   }
   return at;
 }
@@ -134,7 +136,29 @@ UnencodableTextError::UnencodableTextError(int line, char32_t character, const Q
       line_(line),
       character_(character) {}
 
-MalformedFileError::MalformedFileError(Kind kind, const QString& fileName, int line)
-    : FileError(Describe(kind, fileName, line)), kind_(kind), line_(line) {}
+MalformedFileError::MalformedFileError(Kind kind, const QString& fileName, int line,
+                                       const QString& detail)
+    : FileError(Describe(kind, fileName, line) +
+                (detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail))),
+      kind_(kind),
+      line_(line) {}
+
+namespace {
+
+QString DescribeMaterialFile(const QString& fileName, int line, const QString& key,
+                             const QString& what) {
+  const QString file = QStringLiteral("材料ファイル %1 ").arg(fileName);
+  if (line == 0)
+    return key.isEmpty() ? file + what : file + QStringLiteral("の %1 %2").arg(key, what);
+  const QString at = file + QStringLiteral("の %1 行目").arg(line);
+  return key.isEmpty() ? at + QStringLiteral("：") + what
+                       : at + QStringLiteral("（%1）：%2").arg(key, what);
+}
+
+}  // namespace
+
+MaterialFileError::MaterialFileError(const QString& fileName, int line, const QString& key,
+                                     const QString& what)
+    : FileError(DescribeMaterialFile(fileName, line, key, what)), line_(line) {}
 
 }  // namespace files

@@ -37,6 +37,17 @@ class FileOpenError : public FileError {
   FileOpenError(const QString& fileName, const QString& reason);
 };
 
+// A material file of the user's own that does not read: the file, the line (0 for the file
+// as a whole) and the key it concerns, and what is wrong.
+class MaterialFileError : public FileError {
+ public:
+  MaterialFileError(const QString& fileName, int line, const QString& key, const QString& what);
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
+
 // Text that Shift-JIS (code page 932) cannot hold; nothing was written.
 class UnencodableTextError : public FileError {
  public:
@@ -65,8 +76,10 @@ class MalformedFileError : public FileError {
     ReadLimitReached,     // the values are not all read within the bytes the layout allows
     UnknownMaterial,      // the line after the parameter block names no base material
     UnknownModel,         // the line after the material's names no carrier statistics
+    BadUserMaterial,      // a material's own constants after the block that do not read
   };
-  MalformedFileError(Kind kind, const QString& fileName, int line);
+  // detail, if any, follows the message in parentheses.
+  MalformedFileError(Kind kind, const QString& fileName, int line, const QString& detail = {});
   Kind kind() const { return kind_; }
   int line() const { return line_; }
 

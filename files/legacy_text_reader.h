@@ -53,6 +53,7 @@ class LegacyTextReader {
   // signed field it is stored in.
   std::int32_t ReadUnsigned();
 
+  const QString& FileName() const { return fileName_; }
   // The number of the line holding the next character, counting from 1.
   int Line() const { return line_; }
   // How many bytes the reading has consumed.

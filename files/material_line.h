@@ -17,6 +17,12 @@ class LegacyTextReader;
 // and the model's line ("FermiDirac", "Boltzmann PearsonBardeen", engine::ModelLineOf).
 QStringList ParameterBlockWithMaterial(const engine::CalcState& state);
 
+// A material of the user's own follows the block as a mark and at most kMaxUserLines lines
+// of up to kUserLineChars characters: the bytes a reader may take for them beyond the block.
+inline constexpr int kUserLineChars = 200;
+inline constexpr int kMaxUserLines = 40;
+inline constexpr qint64 kUserMaterialReadBytes = qint64{kMaxUserLines + 1} * (kUserLineChars + 2);
+
 struct MaterialLines {
   engine::MaterialValue material = engine::MaterialValue::Silicon;
   engine::CarrierModel model;
@@ -32,6 +38,9 @@ struct MaterialLines {
 // second word "PearsonBardeen", in any case, lowers the ionisation energies. A first word that
 // begins with a statistics name and goes on ("FermiDirac2", "FermiDirac,") throws UnknownModel
 // as well; no line or any other line (a number, other characters) means the default model.
+// A line "@material" begins a material of the user's own, its text on the lines after it
+// behind "@ " (engine::UserMaterialLines); the material is registered, and the line after
+// them is the model line. Such a text that does not read throws BadUserMaterial.
 MaterialLines ReadMaterialLines(LegacyTextReader& reader, int restChars);
 
 }  // namespace files

@@ -15,6 +15,7 @@
 #include "engine/sweep.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
+#include "files/material_line.h"
 
 class QIODevice;
 
@@ -81,9 +82,9 @@ ParameterValues ParseParameterFile(QByteArrayView bytes, const QString& fileName
 // the device fails to read.
 ParameterValues ParseParameterFile(QIODevice& device, const QString& fileName);
 
-// Nine lines of 499 characters and CR LF, the material line and the model line: all that the
-// reading rule may take.
-inline constexpr qint64 kParameterFileReadLimit = 11 * 501;
+// Nine lines of 499 characters and CR LF, the material line and the model line, and a
+// material of the user's own: all that the reading rule may take.
+inline constexpr qint64 kParameterFileReadLimit = 11 * 501 + kUserMaterialReadBytes;
 
 // ParseParameterFile of the file. Throws FileOpenError as well.
 ParameterValues ReadParameterFile(const FileName& fileName,

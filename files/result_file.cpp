@@ -66,7 +66,8 @@ QStringList ResultFileLines(std::span<const std::string> rows, const QStringList
 qint64 ResultFileReadLimit(ResultFileScope scope) {
   const int lines = kLinesBeforeRows + kResultFileRows +
                     (scope == ResultFileScope::RowsAndParameters ? kBlockLines : 0);
-  return qint64{lines} * (kLineBuffer + 1);
+  return qint64{lines} * (kLineBuffer + 1) +
+         (scope == ResultFileScope::RowsAndParameters ? kUserMaterialReadBytes : 0);
 }
 
 ResultFile ParseResultFile(QByteArrayView bytes, const QString& fileName, ResultFileScope scope) {

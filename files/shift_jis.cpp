@@ -71,4 +71,20 @@ QByteArray EncodeShiftJis(QStringView text) {
   return out;
 }
 
+std::optional<std::string> DecodeShiftJis(QByteArrayView bytes, qsizetype* badOffset) {
+  std::string out;
+  if (bytes.isEmpty()) return out;
+  // A character of at most two bytes in code page 932 takes at most three in UTF-8.
+  out.resize(static_cast<std::size_t>(bytes.size()) * 3);
+  Converter converter("UTF-8", kCodePage);
+  const qsizetype written =
+      converter.Run(bytes.data(), static_cast<size_t>(bytes.size()), out.data(), out.size());
+  if (written < 0) {
+    if (badOffset != nullptr) *badOffset = -written - 1;
+    return std::nullopt;
+  }
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
 }  // namespace files

@@ -1,9 +1,12 @@
 // Shift-JIS (code page 932) through glibc iconv, strict: nothing is ever substituted. The
-// readers need no decoding: the numbers and names they take are ASCII.
+// readers of numbers need no decoding, as numbers are ASCII; a material's own text does.
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
+#include <optional>
+#include <string>
 
 namespace files {
 
@@ -11,5 +14,9 @@ namespace files {
 // UnencodableTextError with the number of its line (lines end at '\n'); nothing is
 // substituted.
 QByteArray EncodeShiftJis(QStringView text);
+
+// Code page 932 bytes as UTF-8; nothing when a byte sequence is not code page 932, with
+// badOffset (if given) set to where it begins.
+std::optional<std::string> DecodeShiftJis(QByteArrayView bytes, qsizetype* badOffset = nullptr);
 
 }  // namespace files

@@ -181,9 +181,11 @@ TEST(ParameterFile, MalformedFilesAreRefusedNamingFileAndLine) {
       {"rest of 50 characters", WithFirstLine("39" + QByteArray(50, ' ')), Kind::RestTooLong, 1},
       {"long rest on line 8", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8 " + QByteArray(60, 'x'),
        Kind::RestTooLong, 8},
-      // 11 lines of 501 bytes: the block, the material line and the model line.
-      {"blank lines past the read limit", QByteArray(6000, '\n') + "39", Kind::ReadLimitReached,
-       5512},
+      // 11 lines of 501 bytes (the block, the material line and the model line) and the room
+      // of a material of the user's own.
+      {"blank lines past the read limit",
+       QByteArray(files::kParameterFileReadLimit + 500, '\n') + "39", Kind::ReadLimitReached,
+       static_cast<int>(files::kParameterFileReadLimit) + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
