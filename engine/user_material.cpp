@@ -57,10 +57,11 @@ std::optional<double> PositiveNumber(std::string_view text) {
   return value;
 }
 
+// The shortest text that reads back as the same double.
 std::string NumberText(double value) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  return buffer;
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
 }
 
 // A registered material with the table rows the built-in materials have.

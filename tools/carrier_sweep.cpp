@@ -340,6 +340,10 @@ int main(int argc, char** argv) {
     out.Text(tools::UsageText());
     return CloseStandardOutput(out, 0);
   }
+  if (options.refusedInput) {
+    std::fprintf(stderr, "%s\n", options.refusedInput->c_str());
+    return CloseStandardOutput(out, kExitRejected);
+  }
   if (options.fitData) {
     return RunFit(state, options, out);
   }

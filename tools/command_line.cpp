@@ -7,6 +7,7 @@
 #include "engine/materials.h"
 #include "engine/presets.h"
 #include "engine/species.h"
+#include "files/material_file.h"
 #include "tools/fit_report.h"
 
 namespace tools {
@@ -60,6 +61,24 @@ std::vector<OptionRow> OptionTable(Options* options) {
          }
          engine::SelectMaterial(state, *material);
          o.fieldsGiven = true;
+         return {};
+       }},
+      {"--material-file", "FILE", "",
+       "a material of one's own: a Shift-JIS text of key = value lines\n"
+       "(name, eg0, varshni_alpha, varshni_beta, valleys, electron_mass,\n"
+       "hole_mass, optionally permittivity, and donor NAME / acceptor NAME\n"
+       "lines in meV); instead of --material",
+       [](const std::string& value, Options& o, engine::CalcState& state) -> std::string {
+         if (state.MaterialSet) return "--material and --material-file exclude each other";
+         o.fieldsGiven = true;
+         try {
+           const engine::UserMaterial material = files::ReadMaterialFile(
+               files::FileName::FromNative(QByteArray::fromStdString(value)),
+               files::NonRegularFiles::Read);
+           engine::SelectMaterial(state, engine::RegisterUserMaterial(material));
+         } catch (const std::runtime_error& e) {  // FileError
+           o.refusedInput = e.what();
+         }
          return {};
        }},
       {"--type", "N", "",

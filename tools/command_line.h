@@ -29,6 +29,9 @@ struct Options {
   std::optional<engine::Statistics> statistics;
   std::optional<bool> loweredIonisation;
   std::optional<engine::ConstantSet> constants;
+  // An input named by an option that was refused (a material file that does not read): the
+  // run ends with it as input rejected.
+  std::optional<std::string> refusedInput;
 
   // The carrier model the options choose over the one the state holds.
   void ApplyModel(engine::CalcState& state) const {

@@ -85,7 +85,7 @@ TEST(MaterialFile, TravelsInTheParameterFileAfterTheBlock) {
 
   // A text that does not read is refused at its line, naming its key.
   QByteArray bad = bytes;
-  bad.replace("@ eg0 = 3.2650000000000001", "@ eg0 = -1");
+  bad.replace("@ eg0 = 3.265", "@ eg0 = -1");
   try {
     files::ParseParameterFile(bad, "p.ke9");
     ADD_FAILURE();

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -208,9 +209,10 @@ TEST(CarrierSweep, MaterialComesFromTheOptionOrTheParameterFileAndGoesToTheResul
 TEST(CarrierSweep, HelpListsTheMaterialWords) {
   const Outcome o = Sweep("--help");
   ASSERT_EQ(o.exitCode, 0);
-  for (const char* part : {"usage: carrier-sweep [--material si|ge|gaas|sic|gan] [--type N]",
-                           "  --material M   base material: si (silicon, the default), ge, "
-                           "gaas, sic or gan\n  --type N"}) {
+  for (const char* part :
+       {"usage: carrier-sweep [--material si|ge|gaas|sic|gan] [--material-file FILE]",
+        "  --material M   base material: si (silicon, the default), ge, "
+        "gaas, sic or gan\n  --material-file FILE"}) {
     EXPECT_NE(o.out.find(part), std::string::npos) << part;
   }
 }
@@ -444,6 +446,41 @@ TEST(CarrierSweep, StatisticsAndIonisationEnergyOptionsChooseTheModel) {
   EXPECT_EQ(lowered.out.substr(0, header.size() + 30), header + "300.0 1.1319568540 2.727444886");
   EXPECT_EQ(Sweep("--statistics boltzmann --ionisation-energy fixed").out,
             test_support::ReadTestData("default_run_rows.txt"));
+}
+
+// A material file with 4H-SiC's constants gives 4H-SiC's rows; its -o file carries the
+// material and recomputes without it. A bad file is input refused, naming file and key.
+TEST(CarrierSweep, AMaterialFileGivesTheRowsOfItsConstants) {
+  QTemporaryDir dir;
+  const std::string material = QDir(dir.path()).filePath("sic.txt").toStdString();
+  std::ofstream(material) << "name = my SiC\neg0 = 3.265\nvarshni_alpha = 6.5e-4\n"
+                             "varshni_beta = 1300\nvalleys = 3\nelectron_mass = 0.39\n"
+                             "hole_mass = 1.0\ndonor N(h) = 61\nacceptor Al = 200\n";
+  const Outcome mine = Sweep("--material-file '" + material + "' --type 2");
+  ASSERT_EQ(mine.exitCode, 0) << mine.err;
+  EXPECT_EQ(mine.out, Sweep("--material sic --type 2").out);
+  const std::string kek = QDir(dir.path()).filePath("run.kek").toStdString();
+  const Outcome saved = Sweep("--material-file '" + material + "' --type 2 -o '" + kek + "'");
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  const std::string block =
+      "61\r\n1E16\r\n0\r\n0\r\n200\r\n1E15\r\n0\r\n0\r\n2\r\n@material\r\n"
+      "@ name = my SiC\r\n@ eg0 = 3.265\r\n@ varshni_alpha = 0.00065\r\n"
+      "@ varshni_beta = 1300\r\n@ valleys = 3\r\n@ electron_mass = 0.39\r\n"
+      "@ hole_mass = 1\r\n@ donor N(h) = 61\r\n@ acceptor Al = 200";
+  const std::string bytes = ReadText(kek);
+  ASSERT_GT(bytes.size(), block.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
+  // The same block as a 98 parameter file recomputes without the material file.
+  std::filesystem::remove(material);
+  const std::string ke9 = QDir(dir.path()).filePath("run.ke9").toStdString();
+  std::ofstream(ke9, std::ios::binary) << block << "\r\n";
+  EXPECT_EQ(Sweep("'" + ke9 + "'").out, mine.out);
+
+  std::ofstream(material) << "name = x\neg0 = 1\n";
+  const Outcome bad = Sweep("--material-file '" + material + "'");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.err, "材料ファイル " + material + " の varshni_alpha キーがありません\n");
+  EXPECT_EQ(Sweep("--material ge --material-file '" + material + "'").exitCode, 1);
 }
 
 // Undoped silicon with the measured constants: the intrinsic density measured at 300 K.
