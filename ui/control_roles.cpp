@@ -76,6 +76,8 @@ MaterialWidgets MaterialWidgetsOf(Ui::Form1& c) {
   return {
       .materials = {c.RadioButton11, c.RadioButton12, c.RadioButton13, c.SiliconCarbideButton,
                     c.GalliumNitrideButton},
+      .userMaterial = c.UserMaterialButton,
+      .openMaterialFile = c.OpenMaterialFile,
       .materialGroup = c.BaseMaterial,
       .donors = {.group = c.DonorSpecies,
                  .stored = c.RadioButton9,

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class QTextEdit;
 
@@ -91,9 +92,11 @@ inline constexpr ControlRole kControlRoles[] = {
     {"RadioButton11", "base material silicon (RadioButton11Click)"},
     {"RadioButton12", "base material germanium (RadioButton12Click)"},
     {"RadioButton13", "base material gallium arsenide (RadioButton13Click)"},
-    {"WideGapMaterials", "frame ワイドギャップ材料"},
+    {"OtherMaterials", "frame その他の材料"},
     {"SiliconCarbideButton", "base material 4H silicon carbide (SiliconCarbideClick)"},
     {"GalliumNitrideButton", "base material wurtzite gallium nitride (GalliumNitrideClick)"},
+    {"UserMaterialButton", "base material of a material file (UserMaterialClick)"},
+    {"OpenMaterialFile", "button opening a material file (OpenMaterialFileClick)"},
     // 結果
     {"TabSheet3", "tab 結果: result rows and judgement"},
     {"Label23", "column titles above the rows"},
@@ -192,6 +195,8 @@ struct MaterialWidgets {
   // RadioButton11, RadioButton12, RadioButton13, SiliconCarbideButton, GalliumNitrideButton,
   // in the order of engine::Materials().
   std::array<QRadioButton*, 5> materials;
+  QRadioButton* userMaterial;  // UserMaterialButton: the material a file gave
+  QPushButton* openMaterialFile;  // OpenMaterialFile
   QButtonGroup* materialGroup;  // BaseMaterial
   SpeciesBoxWidgets donors;
   SpeciesBoxWidgets acceptors;

@@ -7,6 +7,9 @@
 
 #include "engine/number_text.h"
 #include "engine/presets.h"
+#include "engine/run_inputs.h"
+#include "engine/user_material.h"
+#include "files/material_file.h"
 
 namespace ui {
 namespace {
@@ -40,6 +43,8 @@ MaterialSelection::SpeciesBox::SpeciesBox(engine::DopantKind kind_,
 MaterialSelection::MaterialSelection(const MaterialWidgets& widgets, engine::CalcState& state,
                                      platform::IPlatform& platform, QWidget* owner)
     : materialButtons_(widgets.materials),
+      userButton_(widgets.userMaterial),
+      openDialog_{QStringLiteral("材料ファイル|*.txt;*.mat|すべてのファイル|*"), {}, {}, false},
       state_(state),
       platform_(platform),
       owner_(owner),
@@ -47,6 +52,7 @@ MaterialSelection::MaterialSelection(const MaterialWidgets& widgets, engine::Cal
       acceptors_(engine::DopantKind::Acceptor, widgets.acceptors) {
   // Once the material has company in its box, one of the three is always selected.
   for (QRadioButton* b : materialButtons_) widgets.materialGroup->addButton(b);
+  widgets.materialGroup->addButton(userButton_);
   for (SpeciesBox* box : {&donors_, &acceptors_}) {
     // Each offered button comes right after the stored one in the keyboard order.
     QWidget* previous = box->stored;
@@ -72,6 +78,8 @@ MaterialSelection::MaterialSelection(const MaterialWidgets& widgets, engine::Cal
   for (std::size_t i = 1; i < materialButtons_.size(); ++i) {
     QWidget::setTabOrder(materialButtons_[i - 1], materialButtons_[i]);
   }
+  QWidget::setTabOrder(materialButtons_.back(), userButton_);
+  QWidget::setTabOrder(userButton_, widgets.openMaterialFile);
 }
 
 void MaterialSelection::Select(engine::MaterialValue material) {
@@ -87,13 +95,58 @@ void MaterialSelection::Select(engine::MaterialValue material) {
 }
 
 void MaterialSelection::SelectOf(const QRadioButton* button) {
+  if (button == userButton_) {
+    Select(userMaterial_);
+    return;
+  }
   const auto rows = engine::Materials();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (materialButtons_.at(i) == button) Select(rows[i].material);
   }
 }
 
+void MaterialSelection::ShowUserMaterial(engine::MaterialValue material) {
+  userMaterial_ = material;
+  const QString name = QString::fromStdString(engine::UserMaterialOf(material).name);
+  userButton_->setText(
+      userButton_->fontMetrics().elidedText(name, Qt::ElideRight, userButton_->width() - 22));
+  userButton_->setToolTip(name);
+  userButton_->setEnabled(true);
+}
+
+void MaterialSelection::OpenMaterialFile() {
+  const std::optional<QString> name = platform_.OpenFileName(owner_, openDialog_);
+  if (!name) return;
+  openDialog_.fileName = *name;
+  engine::MaterialValue material;
+  try {
+    material = engine::RegisterUserMaterial(
+        files::ReadMaterialFile(files::FileName(*name), files::NonRegularFiles::Refuse));
+  } catch (const files::FileError& e) {
+    platform_.ShowMessage(owner_, e.message(), QString::fromUtf8(engine::kTitleError),
+                          platform::MessageButtons::Ok);
+    return;
+  }
+  ShowUserMaterial(material);
+  {
+    // Checked first, quietly: the selection below is the one this command makes.
+    const QSignalBlocker quiet(userButton_);
+    userButton_->setChecked(true);
+  }
+  Select(material);
+}
+
 void MaterialSelection::ShowLoadedMaterial() {
+  if (engine::IsUserMaterial(state_.Material)) {
+    if (state_.Material != userMaterial_ || !userButton_->isChecked()) {
+      ShowUserMaterial(state_.Material);
+      const QSignalBlocker quiet(userButton_);
+      userButton_->setChecked(true);
+      Offer(donors_, nullptr);
+      Offer(acceptors_, nullptr);
+    }
+    return;
+  }
   const auto rows = engine::Materials();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     QRadioButton* button = materialButtons_.at(i);

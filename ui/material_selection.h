@@ -38,6 +38,10 @@ class MaterialSelection {
   // checked and its species on offer, without selecting the material a second time.
   void ShowLoadedMaterial();
 
+  // Asks for a material file and selects its material, which then stands on the file
+  // material's button; a file that does not read is refused in a box and nothing changes.
+  void OpenMaterialFile();
+
  private:
   // One species box: the button the layout stores, shown as it always was, and the buttons
   // that offer the material's other species.
@@ -59,7 +63,13 @@ class MaterialSelection {
   void Offer(SpeciesBox& box, const engine::Dopant* checked);
   void Picked(SpeciesBox& box, const QAbstractButton* button);
 
+  // The file material's button names the material and stands for it.
+  void ShowUserMaterial(engine::MaterialValue material);
+
   decltype(MaterialWidgets::materials) materialButtons_;
+  QRadioButton* userButton_;
+  engine::MaterialValue userMaterial_ = engine::MaterialValue::Silicon;  // none yet
+  platform::FileDialogSetup openDialog_;
   engine::CalcState& state_;
   platform::IPlatform& platform_;
   QWidget* owner_;

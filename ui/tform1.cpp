@@ -136,6 +136,8 @@ void TForm1::ConnectHandlers() {
   OnSelected(c.RadioButton13, &TForm1::RadioButton13Click);
   OnSelected(c.SiliconCarbideButton, &TForm1::SiliconCarbideClick);
   OnSelected(c.GalliumNitrideButton, &TForm1::GalliumNitrideClick);
+  OnSelected(c.UserMaterialButton, &TForm1::UserMaterialClick);
+  OnSignal(c.OpenMaterialFile, &QPushButton::clicked, &TForm1::OpenMaterialFileClick);
   OnSignal(c.NT1, &QAction::triggered, &TForm1::NT1Click);
   OnSignal(c.NT2, &QAction::triggered, &TForm1::NT2Click);
   OnSignal(c.N981, &QAction::triggered, &TForm1::N981Click);
@@ -171,6 +173,8 @@ void TForm1::RadioButton12Click() { materials_->SelectOf(ui_->RadioButton12); }
 void TForm1::RadioButton13Click() { materials_->SelectOf(ui_->RadioButton13); }
 void TForm1::SiliconCarbideClick() { materials_->SelectOf(ui_->SiliconCarbideButton); }
 void TForm1::GalliumNitrideClick() { materials_->SelectOf(ui_->GalliumNitrideButton); }
+void TForm1::UserMaterialClick() { materials_->SelectOf(ui_->UserMaterialButton); }
+void TForm1::OpenMaterialFileClick() { materials_->OpenMaterialFile(); }
 void TForm1::NT1Click() { files_->resultFile.Save(); }
 void TForm1::NT2Click() { files_->resultFile.Load(); }
 void TForm1::N981Click() { files_->parameterFile.Save(); }

@@ -76,6 +76,8 @@ class TForm1 : public QMainWindow {
   void RadioButton13Click();
   void SiliconCarbideClick();
   void GalliumNitrideClick();
+  void UserMaterialClick();
+  void OpenMaterialFileClick();
   // Result files and text export.
   void NT1Click();
   void NT2Click();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/user_material.h"
 #include "support/window_fixture.h"
 #include "ui/file_commands.h"
 
@@ -330,14 +331,69 @@ TEST_F(MaterialFilesTest, AnUnknownMaterialIsRefusedBeforeAnythingChanges) {
   platform.Answer(Path("inp.ke9"));
   c.N982->trigger();
   ASSERT_EQ(platform.Boxes().size(), 1u);
-  EXPECT_EQ(Utf8(platform.Boxes()[0].text),
-            Utf8(QStringLiteral("ファイル %1 の 10 行目のベース材料名が分かりません（Si、Ge、GaAs、SiC、"
-                                "GaN のいずれかです）")
-                     .arg(Path("inp.ke9"))));
+  EXPECT_EQ(
+      Utf8(platform.Boxes()[0].text),
+      Utf8(QStringLiteral("ファイル %1 の 10 行目のベース材料名が分かりません（Si、Ge、GaAs、SiC、"
+                          "GaN のいずれかです）")
+               .arg(Path("inp.ke9"))));
   EXPECT_EQ(Utf8(platform.Boxes()[0].title), "エラー");
   EXPECT_TRUE(c.RadioButton12->isChecked());
   EXPECT_EQ(form.ForTests().state.Material, engine::MaterialValue::Germanium);
   EXPECT_EQ(c.RichEdit1->toPlainText(), rows);
+}
+
+// A material file opened under その他の材料: its name on the file material's button, its
+// species on offer, its rows those of the same constants built in; saved with the run it
+// comes back from the 98 file alone. A file that does not read changes nothing.
+TEST_F(MaterialFilesTest, AMaterialFileStandsOnItsButtonAndTravelsWithTheRun) {
+  const auto write = [&](const char* name, const char* text) {
+    QFile file(Path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write("sic.txt",
+        "name = my SiC\neg0 = 3.265\nvarshni_alpha = 6.5e-4\nvarshni_beta = 1300\n"
+        "valleys = 3\nelectron_mass = 0.39\nhole_mass = 1.0\ndonor N(h) = 61\n"
+        "donor N(k) = 126\nacceptor Al = 200\n");
+  write("bad.txt", "name = my SiC\neg0 = 3.265\nvalleys = three\n");
+  c.RadioButton8->setChecked(true);
+  EXPECT_FALSE(c.UserMaterialButton->isEnabled());
+
+  platform.Answer(Path("bad.txt"));
+  c.OpenMaterialFile->click();
+  ASSERT_EQ(platform.Boxes().size(), 1u);
+  EXPECT_EQ(Utf8(platform.Boxes()[0].text),
+            Utf8(QStringLiteral("材料ファイル %1 の 3 行目（valleys）：値が正の数ではありません")
+                     .arg(Path("bad.txt"))));
+  EXPECT_EQ(form.ForTests().state.Material, engine::MaterialValue::Silicon);
+  EXPECT_FALSE(c.UserMaterialButton->isEnabled());
+
+  platform.Answer(Path("sic.txt"));
+  c.OpenMaterialFile->click();
+  EXPECT_TRUE(c.UserMaterialButton->isChecked());
+  EXPECT_EQ(Utf8(c.UserMaterialButton->toolTip()), "my SiC");
+  EXPECT_TRUE(engine::IsUserMaterial(form.ForTests().state.Material));
+  EXPECT_EQ(OfferedDonors(), (std::vector<std::string>{"Ｓｂ（アンチモン）", "N(h)", "N(k)"}));
+  c.RadioButton3->click();  // one donor, one acceptor: N(h) and Al as its presets
+  EXPECT_EQ(c.Edit1->text(), "61");
+  c.Button1->click();
+  form.Results().Flush();
+  const QStringList mine = ui::PaneLines(*c.Memo1->document());
+  platform.Answer(Path("mine.ke9"));
+  c.N981->trigger();
+
+  c.SiliconCarbideButton->click();
+  c.Button1->click();
+  form.Results().Flush();
+  EXPECT_EQ(ui::PaneLines(*c.Memo1->document()), mine);
+
+  QFile::remove(Path("sic.txt"));
+  c.RadioButton11->click();
+  platform.Answer(Path("mine.ke9"));
+  c.N982->trigger();
+  form.Results().Flush();
+  EXPECT_TRUE(c.UserMaterialButton->isChecked());
+  EXPECT_EQ(ui::PaneLines(*c.Memo1->document()), mine);
 }
 
 }  // namespace
