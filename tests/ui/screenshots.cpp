@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -122,7 +123,7 @@ void ManyKept(ui::TForm1& form, const QDir& dir) {
 // Donor 1 at 1e16 cm^-3, the material's usual donor, in each of the five materials, kept;
 // then the same with acceptor 1 alone in the wide-gap two, where aluminium and magnesium
 // freeze out even at room temperature.
-void Materials(ui::TForm1& form, const QDir& dir) {
+void Materials(ui::TForm1& form, platform::ScriptedPlatform& platform, const QDir& dir) {
   Ui::Form1& c = form.Controls();
   const auto runIn = [&](QRadioButton* material, QRadioButton* condition) {
     c.PageControl1->setCurrentWidget(c.TabSheet2);
@@ -137,6 +138,17 @@ void Materials(ui::TForm1& form, const QDir& dir) {
   }
   c.PageControl1->setCurrentWidget(c.TabSheet2);
   Save(form, dir, "tab2-silicon-carbide.png");
+  // A material file of the user's own, opened under その他の材料.
+  QFile own(dir.filePath(QStringLiteral("my-sic.txt")));
+  own.open(QIODevice::WriteOnly);
+  own.write("name = 4H-SiC (my sample)\neg0 = 3.265\nvarshni_alpha = 6.5e-4\n"
+            "varshni_beta = 1300\nvalleys = 3\nelectron_mass = 0.39\nhole_mass = 1.0\n"
+            "donor N(h) = 61\ndonor N(k) = 126\nacceptor Al = 200\n");
+  own.close();
+  platform.Answer(own.fileName());
+  c.OpenMaterialFile->click();
+  Save(form, dir, "tab2-material-file.png");
+  c.SiliconCarbideButton->click();
   Trigger(form, "ReadableDecades");
   c.PageControl1->setCurrentWidget(c.TabSheet4);
   c.Button3->click();
@@ -228,7 +240,7 @@ int main(int argc, char** argv) {
   } else if (argc > 2 && std::strcmp(argv[2], "many") == 0) {
     ManyKept(form, dir);
   } else if (argc > 2 && std::strcmp(argv[2], "materials") == 0) {
-    Materials(form, dir);
+    Materials(form, platform, dir);
   } else {
     DefaultRun(form, dir);
   }
