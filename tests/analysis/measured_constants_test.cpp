@@ -12,6 +12,7 @@
 #include "analysis/fit.h"
 #include "analysis/model_solver.h"
 #include "engine/band_lines.h"
+#include "engine/materials.h"
 #include "engine/model_densities.h"
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
@@ -100,34 +101,52 @@ TEST(MeasuredConstants, SiliconHasGreensDensitiesOfStates) {
   EXPECT_GT(hot, 1.1);
 }
 
-// p-type silicon made with the measured constants: fitted with them it gives its values
-// back; with the classic ones the hole mass of 0.55 pulls EA1 off by several meV.
+// p-type samples made with a constant set and fitted with the same set give their values
+// back, in every material; silicon made with the measured masses and fitted with the classic
+// ones has its EA1 pulled off by many standard errors.
 TEST(MeasuredConstants, TheFitTakesTheConstantsOfItsRun) {
   using engine::ConditionTypeValue;
-  const engine::CalcState truth = Prepared(MaterialValue::Silicon, kMeasured, "10", "700", "", "",
-                                           ConditionTypeValue::AcceptorOnly, "45", "1e16");
-  std::vector<double> temperatures;
-  for (int i = 0; i < 30; ++i) temperatures.push_back(60 + 10 * i);
-  std::mt19937 random(20261218);
-  std::normal_distribution<double> noise(0.0, 0.01);
-  std::vector<engine::Measurement> data;
-  const auto model =
-      engine::SolveAtTemperatures(truth, temperatures, analysis::SolverFor(kMeasured));
-  for (std::size_t i = 0; i < model.size(); ++i) {
-    data.push_back({temperatures[i], model[i].pt * 1e-6 * (1 + noise(random)), 0});
-  }
-  const analysis::FitValue varied[] = {{engine::Acceptor1, false}, {engine::Acceptor1, true}};
-  const auto fitWith = [&](engine::CarrierModel constants) {
-    return analysis::FitImpurities(Prepared(MaterialValue::Silicon, constants, "10", "700", "", "",
-                                            ConditionTypeValue::AcceptorOnly, "60", "4e15"),
-                                   data, analysis::Carrier::Holes, varied,
-                                   analysis::Weighting::Equal);
+  const engine::CarrierModel classic{};
+  const struct {
+    MaterialValue material;
+    engine::CarrierModel model;
+    const char *ea, *na, *startEa, *startNa;
+    double from, step;  // K
+  } cases[] = {
+      {MaterialValue::Silicon, kMeasured, "45", "1e16", "60", "4e15", 60, 10},
+      {MaterialValue::SiliconCarbide, kMeasured, "200", "1e17", "260", "4e16", 200, 15},
+      {MaterialValue::GalliumNitride, classic, "200", "1e17", "260", "4e16", 200, 15},
+      {MaterialValue::Germanium, kMeasured, "10.4", "1e15", "14", "4e14", 10, 3},
   };
-  const analysis::FitResult measured = fitWith(kMeasured);
-  EXPECT_NEAR(measured.values[0], 45, 3 * measured.errors[0]);
-  EXPECT_NEAR(measured.values[1], 1e16, 3 * measured.errors[1]);
-  const analysis::FitResult classic = fitWith({});
-  EXPECT_GT(std::fabs(classic.values[0] - 45), 10 * classic.errors[0]);
+  const analysis::FitValue varied[] = {{engine::Acceptor1, false}, {engine::Acceptor1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(engine::MaterialRowOf(c.material).name);
+    const engine::CalcState truth = Prepared(c.material, c.model, "10", "700", "", "",
+                                             ConditionTypeValue::AcceptorOnly, c.ea, c.na);
+    std::vector<double> temperatures;
+    for (int i = 0; i < 30; ++i) temperatures.push_back(c.from + c.step * i);
+    std::mt19937 random(20261218);
+    std::normal_distribution<double> noise(0.0, 0.01);
+    std::vector<engine::Measurement> data;
+    const auto model =
+        engine::SolveAtTemperatures(truth, temperatures, analysis::SolverFor(c.model));
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      data.push_back({temperatures[i], model[i].pt * 1e-6 * (1 + noise(random)), 0});
+    }
+    const auto fitWith = [&](engine::CarrierModel constants) {
+      return analysis::FitImpurities(
+          Prepared(c.material, constants, "10", "700", "", "", ConditionTypeValue::AcceptorOnly,
+                   c.startEa, c.startNa),
+          data, analysis::Carrier::Holes, varied, analysis::Weighting::Equal);
+    };
+    const analysis::FitResult fit = fitWith(c.model);
+    EXPECT_NEAR(fit.values[0], std::stod(c.ea), 3 * fit.errors[0]);
+    EXPECT_NEAR(fit.values[1], std::stod(c.na), 3 * fit.errors[1]);
+    if (c.material == MaterialValue::Silicon) {
+      const analysis::FitResult other = fitWith(classic);
+      EXPECT_GT(std::fabs(other.values[0] - 45), 10 * other.errors[0]);
+    }
+  }
 }
 
 }  // namespace
