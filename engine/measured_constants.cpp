@@ -66,9 +66,10 @@ void AssignMeasuredConstants(CalcState& state) {
   state.BoltzmannK = kBoltzmann;
   state.ElemCharge = kElementaryCharge;
   state.ElectronMass = kElectronMass;
-  if (state.Material == MaterialValue::Germanium) state.MassRatioH = kGermaniumHoleMass;
   state.EffMassE = state.MassRatioE * kElectronMass;
-  state.EffMassH = state.MassRatioH * kElectronMass;
+  state.EffMassH =
+      (state.Material == MaterialValue::Germanium ? kGermaniumHoleMass : state.MassRatioH) *
+      kElectronMass;
 }
 
 void SetMeasuredBand(CalcState& state) {
@@ -77,15 +78,17 @@ void SetMeasuredBand(CalcState& state) {
     state.Eg = state.Eg0 - state.VarshniAlpha * t * t / (t + state.VarshniBeta);
     return;
   }
-  state.MassRatioE = SiliconElectronMass(t);
-  state.MassRatioH = SiliconHoleMass(t);
-  state.EffMassE = state.MassRatioE * kElectronMass;
-  state.EffMassH = state.MassRatioH * kElectronMass;
+  // The masses go to the effective masses alone: the ratios are the material's constants,
+  // which the record keeps for the runs after this one.
+  const double electronMass = SiliconElectronMass(t);
+  const double holeMass = SiliconHoleMass(t);
+  state.EffMassE = electronMass * kElectronMass;
+  state.EffMassH = holeMass * kElectronMass;
   // The gap that gives, with these densities of states, the intrinsic density Misiakos and
   // Tsamakis measured: an effective gap, which holds the narrowing undoped silicon already
   // shows. It stays within 10 meV of Alex et al.'s optical gap from 10 K to 700 K.
-  const double logNc = std::log(state.ValleyCount) + std::log(DensityOfStates(state.MassRatioE, t));
-  const double logNv = std::log(DensityOfStates(state.MassRatioH, t));
+  const double logNc = std::log(state.ValleyCount) + std::log(DensityOfStates(electronMass, t));
+  const double logNv = std::log(DensityOfStates(holeMass, t));
   state.Eg =
       kBoltzmann * t / kElementaryCharge * (logNc + logNv - 2 * LogMisiakosTsamakisDensity(t));
 }

@@ -7,12 +7,12 @@
 namespace engine {
 
 // The physical constants of the set (the SI defining constants and CODATA 2018) and the
-// material's masses where they do not depend on temperature. Called by PrepareConstants for a
-// record whose model takes the measured set.
+// effective masses where they do not depend on temperature; the mass ratios stay the
+// material's. Called by PrepareConstants for a record whose model takes the measured set.
 void AssignMeasuredConstants(CalcState& state);
 
-// Eg at state.Temp, and the masses that depend on temperature (silicon's), for the measured
-// set; EffMassE and EffMassH follow the masses.
+// Eg at state.Temp, and the effective masses that depend on temperature (silicon's), for
+// the measured set.
 void SetMeasuredBand(CalcState& state);
 
 // Silicon's intrinsic density (cm^-3) as P. Misiakos and D. Tsamakis, J. Appl. Phys. 74, 3293

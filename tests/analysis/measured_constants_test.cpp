@@ -17,6 +17,7 @@
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
+#include "support/recording_sink.h"
 
 namespace {
 
@@ -94,10 +95,10 @@ TEST(MeasuredConstants, SiliconHasGreensDensitiesOfStates) {
   EXPECT_NEAR(engine::ConductionDensityOfStates(s) * 1e-6 / 2.86e19, 1, 0.01);
   EXPECT_NEAR(engine::ValenceDensityOfStates(s) * 1e-6 / 3.10e19, 1, 0.01);
   EXPECT_NEAR(s.Eg, 1.124, 0.01);  // an effective gap close to the optical one
-  const double hot = s.MassRatioH;
+  const double hot = s.EffMassH / s.ElectronMass;
   s.Temp = 10;
   engine::SetBandGap(s);
-  EXPECT_LT(s.MassRatioH, 0.65);
+  EXPECT_LT(s.EffMassH / s.ElectronMass, 0.65);
   EXPECT_GT(hot, 1.1);
 }
 
@@ -146,6 +147,34 @@ TEST(MeasuredConstants, TheFitTakesTheConstantsOfItsRun) {
       const analysis::FitResult other = fitWith(classic);
       EXPECT_GT(std::fabs(other.values[0] - 45), 10 * other.errors[0]);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> RunRows(engine::CalcState& state, engine::CarrierModel model) {
+  state.Model = model;
+  engine::RunTexts texts{"10", "700", engine::StartupTexts()};
+  engine::NoWindowSteps steps;
+  EXPECT_FALSE(engine::PrepareRun(state, texts, steps).has_value());
+  test_support::RecordingSink sink;
+  engine::RunSweep(state, sink, analysis::SweepOptionsFor(state));
+  return sink.rows;
+}
+
+// The window's record goes from one run to the next: a run with the measured constants leaves
+// nothing behind that a later classic run would compute with.
+TEST(MeasuredConstants, LeaveNothingBehindForTheClassicRunAfterThem) {
+  for (const MaterialValue material : {MaterialValue::Silicon, MaterialValue::Germanium}) {
+    engine::CalcState fresh;
+    engine::SelectMaterial(fresh, material);
+    const std::vector<std::string> classic = RunRows(fresh, {});
+    engine::CalcState window;
+    engine::SelectMaterial(window, material);
+    RunRows(window, kMeasured);
+    EXPECT_EQ(RunRows(window, {}), classic) << static_cast<int>(material);
   }
 }
 
