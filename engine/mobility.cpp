@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/user_material.h"
+
 namespace engine {
 namespace {
 
@@ -66,6 +68,7 @@ std::string Text(double value) {
 }  // namespace
 
 const MaterialMobility& MobilityOf(MaterialValue material) {
+  if (IsUserMaterial(material)) return UserMaterialMobility(material);
   for (const MobilityRow& row : kMobilities) {
     if (row.material == material) {
       return row.mobility;

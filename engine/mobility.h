@@ -37,6 +37,7 @@ struct MobilityModel {
   double alpha;  // how steeply the mobility falls about N_ref
   double alphaExponent;
   MobilityForm form;
+  friend bool operator==(const MobilityModel&, const MobilityModel&) = default;
 };
 
 struct MaterialMobility {
@@ -44,7 +45,9 @@ struct MaterialMobility {
   MobilityModel holes;
 };
 
-// The mobility models of a base material; throws std::out_of_range for any other number.
+// The mobility models of a base material, or of a material file that gives them; throws
+// std::invalid_argument for a material file without them, std::out_of_range for any other
+// number.
 const MaterialMobility& MobilityOf(MaterialValue material);
 
 // The mobility of the model at temperature T (K) and ionised-impurity density

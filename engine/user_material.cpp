@@ -39,22 +39,76 @@ constexpr NumberKey kNumberKeys[] = {
     {"permittivity", &UserMaterial::permittivity, false},
 };
 
+// The mobility keys: "<carrier>_mobility_<part>", and "..._exponent" after each part.
+struct MobilityPart {
+  std::string_view part;
+  double MobilityModel::*value;
+  double MobilityModel::*exponent;
+  bool positive;  // mu_min may be 0
+};
+
+constexpr MobilityPart kMobilityParts[] = {
+    {"min", &MobilityModel::minimum, &MobilityModel::minimumExponent, false},
+    {"max", &MobilityModel::maximum, &MobilityModel::maximumExponent, true},
+    {"nref", &MobilityModel::reference, &MobilityModel::referenceExponent, true},
+    {"alpha", &MobilityModel::alpha, &MobilityModel::alphaExponent, true},
+};
+
+struct MobilityCarrier {
+  std::string_view prefix;
+  std::optional<MobilityModel> UserMaterial::*model;
+};
+
+constexpr MobilityCarrier kMobilityCarriers[] = {
+    {"electron_mobility_", &UserMaterial::electronMobility},
+    {"hole_mobility_", &UserMaterial::holeMobility},
+};
+
+constexpr std::string_view kExponentSuffix = "_exponent";
+
 constexpr std::string_view kName = "name";
 constexpr std::string_view kDonor = "donor";
 constexpr std::string_view kAcceptor = "acceptor";
 
-// A positive finite number, the whole value; the C locale's strtod, so "1,5" is refused.
-std::optional<double> PositiveNumber(std::string_view text) {
+// A finite number, the whole value; the C locale's strtod, so "1,5" is refused.
+std::optional<double> Number(std::string_view text) {
   if (text.empty() || text.size() > 64) return std::nullopt;
   const std::string copy(text);
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value) ||
-      !(value > 0)) {
+  if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value)) {
     return std::nullopt;
   }
   return value;
+}
+
+std::optional<double> PositiveNumber(std::string_view text) {
+  const std::optional<double> value = Number(text);
+  return value && *value > 0 ? value : std::nullopt;
+}
+
+// Reads a mobility key into the material; false for a key that is none.
+bool ReadMobilityKey(UserMaterial& m, std::string_view key, std::string_view value, int line) {
+  for (const MobilityCarrier& carrier : kMobilityCarriers) {
+    if (!key.starts_with(carrier.prefix)) continue;
+    std::string_view rest = key.substr(carrier.prefix.size());
+    const bool exponent = rest.ends_with(kExponentSuffix);
+    if (exponent) rest.remove_suffix(kExponentSuffix.size());
+    for (const MobilityPart& part : kMobilityParts) {
+      if (rest != part.part) continue;
+      const std::optional<double> number = Number(value);
+      if (!number) throw UserMaterialError(line, std::string(key), "値が数ではありません");
+      if (!exponent && (*number < 0 || (part.positive && *number == 0))) {
+        throw UserMaterialError(line, std::string(key), "値が正の数ではありません");
+      }
+      std::optional<MobilityModel>& model = m.*carrier.model;
+      if (!model) model = MobilityModel{0, 0, 0, 0, 0, 0, 0, 0, MobilityForm::Limits};
+      (*model).*(exponent ? part.exponent : part.value) = *number;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The shortest text that reads back as the same double.
@@ -69,6 +123,7 @@ struct Entry {
   UserMaterial material;
   MaterialRow row;
   std::vector<Dopant> dopants;
+  std::optional<MaterialMobility> mobility;
 };
 
 // Silicon's lowering of the ionisation energies and its permittivity, which the lowering of
@@ -137,6 +192,7 @@ UserMaterial ParseUserMaterial(std::string_view text) {
     for (const NumberKey& k : kNumberKeys) {
       if (k.key == key) known = &k;
     }
+    if (known == nullptr && ReadMobilityKey(m, key, value, number)) continue;
     if (known == nullptr) throw UserMaterialError(number, std::string(key), "知らないキーです");
     const auto parsed = PositiveNumber(value);
     if (!parsed) throw UserMaterialError(number, std::string(key), "値が正の数ではありません");
@@ -146,6 +202,15 @@ UserMaterial ParseUserMaterial(std::string_view text) {
   for (const NumberKey& k : kNumberKeys) {
     if (k.required && std::find(seen.begin(), seen.end(), k.key) == seen.end()) {
       throw UserMaterialError(0, std::string(k.key), "キーがありません");
+    }
+  }
+  for (const MobilityCarrier& carrier : kMobilityCarriers) {
+    if (!(m.*carrier.model)) continue;
+    for (const MobilityPart& part : kMobilityParts) {
+      const std::string key = std::string(carrier.prefix) + std::string(part.part);
+      if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+        throw UserMaterialError(0, key, "キーがありません");
+      }
     }
   }
   for (const auto kind : {DopantKind::Donor, DopantKind::Acceptor}) {
@@ -163,6 +228,18 @@ std::vector<std::string> UserMaterialLines(const UserMaterial& m) {
   for (const NumberKey& k : kNumberKeys) {
     if (k.required || m.*k.field != 0) {
       lines.push_back(std::string(k.key) + " = " + NumberText(m.*k.field));
+    }
+  }
+  for (const MobilityCarrier& carrier : kMobilityCarriers) {
+    const std::optional<MobilityModel>& model = m.*carrier.model;
+    if (!model) continue;
+    for (const MobilityPart& part : kMobilityParts) {
+      const std::string key = std::string(carrier.prefix) + std::string(part.part);
+      lines.push_back(key + " = " + NumberText((*model).*part.value));
+      if ((*model).*part.exponent != 0) {
+        lines.push_back(key + std::string(kExponentSuffix) + " = " +
+                        NumberText((*model).*part.exponent));
+      }
     }
   }
   for (const UserSpecies& s : m.species) {
@@ -193,6 +270,9 @@ MaterialValue RegisterUserMaterial(const UserMaterial& material) {
            m.holeMass,
            kSiliconLoweringDonor * scale,
            kSiliconLoweringAcceptor * scale};
+  if (m.electronMobility && m.holeMobility) {
+    e.mobility = MaterialMobility{*m.electronMobility, *m.holeMobility};
+  }
   bool firstDonor = true;
   bool firstAcceptor = true;
   for (const UserSpecies& s : m.species) {
@@ -226,6 +306,16 @@ const MaterialRow& UserMaterialRow(MaterialValue material) { return EntryOf(mate
 
 const std::vector<Dopant>& UserMaterialDopants(MaterialValue material) {
   return EntryOf(material).dopants;
+}
+
+const MaterialMobility& UserMaterialMobility(MaterialValue material) {
+  const Entry& e = EntryOf(material);
+  if (!e.mobility) {
+    throw std::invalid_argument("材料 " + e.material.name +
+                                " の移動度がファイルにありません（electron_mobility_min, _max, "
+                                "_nref, _alpha と hole_mobility_ の同じキー）");
+  }
+  return *e.mobility;
 }
 
 }  // namespace engine

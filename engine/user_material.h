@@ -2,12 +2,14 @@
 // materials a run may name beside the built-in ones.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/calc_state.h"
+#include "engine/mobility.h"
 #include "engine/species.h"
 
 namespace engine {
@@ -31,6 +33,11 @@ struct UserMaterial {
   // energies; 0 when the file gives none (the lowering then is refused).
   double permittivity = 0;
   std::vector<UserSpecies> species;  // in the file's order
+  // The Caughey-Thomas models of electrons and holes (the Limits form), when the file gives
+  // them: keys electron_mobility_min, _max, _nref, _alpha and optionally each with _exponent
+  // (0 when not given), the same with hole_.
+  std::optional<MobilityModel> electronMobility;
+  std::optional<MobilityModel> holeMobility;
   friend bool operator==(const UserMaterial&, const UserMaterial&) = default;
 };
 
@@ -50,9 +57,9 @@ class UserMaterialError : public std::runtime_error {
 // Reads the text: "key = value" lines in any order, '#' to the line's end a comment, blank
 // lines ignored. Required: name, eg0, varshni_alpha, varshni_beta, valleys, electron_mass,
 // hole_mass, and at least one "donor NAME = meV" and one "acceptor NAME = meV" line;
-// optional: permittivity. Throws UserMaterialError for a line without '=', an unknown or
-// repeated key, a value that is not a number or not positive where one must be, or a missing
-// key.
+// optional: permittivity and the mobility keys (all four of a carrier, or none). Throws
+// UserMaterialError for a line without '=', an unknown or repeated key, a value that is not a
+// number or not positive where one must be, or a missing key.
 UserMaterial ParseUserMaterial(std::string_view text);
 
 // The text that reads back as the material, every number with the digits of its double.
@@ -74,5 +81,7 @@ struct MaterialRow;
 struct Dopant;
 const MaterialRow& UserMaterialRow(MaterialValue material);
 const std::vector<Dopant>& UserMaterialDopants(MaterialValue material);
+// Its mobility models; throws std::invalid_argument naming the keys when the file gave none.
+const MaterialMobility& UserMaterialMobility(MaterialValue material);
 
 }  // namespace engine

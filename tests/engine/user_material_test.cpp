@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/materials.h"
+#include "engine/mobility.h"
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
@@ -92,6 +93,39 @@ TEST(UserMaterial, RefusesABadTextNamingTheLineAndTheKey) {
       EXPECT_EQ(e.key(), c.key);
     }
   }
+}
+
+// The optional mobility keys: both carriers give the material its models, written back with
+// the rest; a carrier with some of its keys, or a material without them, is refused.
+TEST(UserMaterial, MobilityKeysGiveTheMaterialItsModels) {
+  const std::string mobility =
+      "electron_mobility_min = 40\nelectron_mobility_max = 950\n"
+      "electron_mobility_max_exponent = -2.4\nelectron_mobility_nref = 2e17\n"
+      "electron_mobility_alpha = 0.76\nhole_mobility_min = 15.9\nhole_mobility_max = 125\n"
+      "hole_mobility_nref = 1.76e19\nhole_mobility_alpha = 0.34\n";
+  const UserMaterial m = engine::ParseUserMaterial(std::string(kSiliconCarbide) + "\n" + mobility);
+  ASSERT_TRUE(m.electronMobility.has_value());
+  EXPECT_EQ(m.electronMobility->maximumExponent, -2.4);
+  EXPECT_EQ(m.holeMobility->reference, 1.76e19);
+  std::string text;
+  for (const std::string& line : engine::UserMaterialLines(m)) text += line + '\n';
+  EXPECT_EQ(engine::ParseUserMaterial(text), m);
+  const engine::MaterialValue value = engine::RegisterUserMaterial(m);
+  EXPECT_EQ(engine::MobilityOf(value).electrons, *m.electronMobility);
+  EXPECT_NEAR(engine::ElectronMobility(value, 300, 0), 950, 1e-9);
+
+  const engine::MaterialValue without =
+      engine::RegisterUserMaterial(engine::ParseUserMaterial(kSiliconCarbide));
+  EXPECT_THROW(engine::MobilityOf(without), std::invalid_argument);
+  try {
+    engine::ParseUserMaterial(std::string(kSiliconCarbide) + "\nhole_mobility_max = 125\n");
+    ADD_FAILURE();
+  } catch (const engine::UserMaterialError& e) {
+    EXPECT_EQ(e.key(), "hole_mobility_min");
+  }
+  EXPECT_THROW(engine::ParseUserMaterial(std::string(kSiliconCarbide) +
+                                         "\nhole_mobility_nref_exponent = x\n"),
+               engine::UserMaterialError);
 }
 
 std::vector<std::string> Rows(engine::MaterialValue material) {
