@@ -86,7 +86,8 @@ double PowerOfTwo(int k) {
 }  // namespace
 
 int WalkInUnits(const KnownPasses& known, double& ef, double& step, double& iteration) {
-  if (!(known.root >= 0x1p-900 && known.root <= 0x1p900 && known.reach >= 0 && step > 0)) {
+  if (!(known.root >= 0x1p-900 && known.root <= 0x1p900 && known.reach >= 0 && step > 0 &&
+        iteration < kMaxPasses)) {
     return 0;
   }
   const int b = ExponentOf(known.root);
@@ -128,7 +129,8 @@ int WalkInUnits(const KnownPasses& known, double& ef, double& step, double& iter
     return 0;
   }
   const int first = s;
-  const int last = std::min(62, s + static_cast<int>(kMaxPasses - iteration));
+  // Short of the pass cap: no more passes than kMaxPasses - iteration, whole.
+  const int last = s + static_cast<int>(std::clamp(kMaxPasses - iteration, 0.0, 62.0 - s));
   // The walk goes on while E lies farther than reach from root and within [low, high], and
   // every sum within the binade: the steps only shrink, so one range holds them all. Each
   // test is one unsigned comparison; a test of the side would be a branch as random as the
