@@ -22,7 +22,7 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // How the step's significand is drawn: the kinds of rounding each gives.
 enum class Significand {
   Random,  // nearly always rounds to the nearest
-  Short,   // few bits: exact moves, then one tie half a unit wide, then the rest
+  Short,   // few bits: exact moves until the step's last bit is half a unit, a tie there
   Run,     // ten equal bits inside: the extended sum lands on a half-way point
 };
 
