@@ -285,10 +285,21 @@ long double ScaleByPowerOfTen(long double value, int exponent) {
   const unsigned largeIndex = m / 512;
   // Past 10^4608 every finite non-zero value leaves the extended range anyway.
   const long double large = largeIndex < 10 ? kPow10Large[largeIndex] : HUGE_VALL;
+  // A factor of 1 changes nothing and is left out: the chain of x87 divisions is what a
+  // row's number text waits for.
+  long double result = value;
   if (exponent >= 0) {
-    return value * small * medium * large;
+    result *= small;
+    if (m >= 32) {
+      result = result * medium * large;
+    }
+    return result;
   }
-  return value / small / medium / large;
+  result /= small;
+  if (m >= 32) {
+    result = result / medium / large;
+  }
+  return result;
 }
 
 }  // namespace engine

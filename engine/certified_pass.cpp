@@ -299,9 +299,12 @@ bool CertifiedPass::RefineRoot(double& root, double& width) {
     }
     const double step = f / df;
     x -= step;
-    // Quadratic convergence: after a step below 2^-40 of the level what is left is of the
-    // order of c step^2, far below a unit in the last place.
-    if (std::fabs(step) <= std::fabs(x) * 0x1p-40) {
+    // Quadratic convergence: what is left after a step is about c step^2 / 2 (each term's
+    // second derivative is c times its first, all of one sign), so a step that brings it
+    // below a sixteenth of a unit in the last place is the last; from a good hint, that is
+    // the first. Only speed depends on it: the bracket is certified on its own.
+    if (std::fabs(step) <= std::fabs(x) * 0x1p-40 ||
+        std::fabs(c_) * step * step <= std::fabs(x) * 0x1p-56) {
       root = x;
       // The undecided band: imbalance within 1e8 plus the margin of Decide, which spread
       // overestimates a little; twice that, and a few units in the last place besides.

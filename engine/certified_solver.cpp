@@ -9,6 +9,7 @@
 #include "engine/band_lines.h"
 #include "engine/certified_pass.h"
 #include "engine/exact_solver.h"
+#include "engine/unit_walk.h"
 
 namespace engine {
 namespace {
@@ -90,18 +91,30 @@ struct Bracket {
 
   // Runs the passes the covered levels decide, without evaluating them, short of the last
   // pass; returns how many. The moves are those of MoveFermiLevel: halving a double is
-  // exact, and so is counting.
+  // exact, and so is counting. Once the Fermi level and its next moves lie in the root's
+  // binade, they go on in integer units of the last place (WalkInUnits), faster.
   int Run(CalcState& s) const {
     double ef = s.Ef;
     double step = s.Step;
     double iteration = s.Iteration;
     int passes = 0;
+    int unitFailures = 0;
+    const double binade = BinadeOf(root);
     while (iteration < kMaxPasses) {
       // Each test holds pass after pass and then fails once. The direction would be a
       // branch as random as the digits of the root; it is the sign towards the root.
       const double towards = root - ef;
       if (!(std::fabs(towards) > reach) || !(ef >= downTo && ef <= upTo)) {
         break;
+      }
+      // A call that cannot start costs little, but the walk may stay outside for good.
+      if (ef - step >= binade && ef + step < 2 * binade && unitFailures < 2) {
+        const int moved = WalkInUnits({root, reach, downTo, upTo}, ef, step, iteration);
+        passes += moved;
+        if (moved > 0) {
+          continue;
+        }
+        ++unitFailures;
       }
       step *= 0.5;
       ef = AddRoundedTwice(ef, std::copysign(step, towards));
