@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -19,6 +21,7 @@
 #include "analysis/fit.h"
 #include "analysis/model_solver.h"
 #include "analysis/peak_spectrum.h"
+#include "analysis/transport.h"
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
 #include "engine/carrier_model.h"
@@ -81,12 +84,33 @@ class StandardOutput {
 
 // Prints the run and keeps what -o writes: the rows for the result file, or the CSV text.
 // Without an output it prints nothing: the run behind a fit's -o file.
+// The transport columns after a CSV row: mobilities, Hall coefficient and resistivity of
+// the row's record; a value that is not finite (no carrier conducts) leaves its cell empty.
+constexpr const char* kTransportHeader = ",mu_n (cm^2/Vs),mu_p (cm^2/Vs),R_H (cm^3/C),rho (ohm cm)";
+
+std::string TransportCells(const engine::CalcState& solved, const analysis::HallFactor& factor) {
+  const analysis::Transport t = analysis::TransportAt(solved, factor);
+  std::string cells;
+  for (const double value :
+       {t.electronMobility, t.holeMobility, t.hallCoefficient, t.resistivity}) {
+    cells += ',';
+    if (std::isfinite(value)) {
+      char buffer[32];
+      cells.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    }
+  }
+  return cells;
+}
+
 class StdoutSink : public engine::ISweepSink {
  public:
-  StdoutSink(Format format, StandardOutput* out, bool keep)
-      : format_(format), out_(out), keep_(keep) {
-    const std::string header =
+  // transport: the record whose row each point is, for the transport columns; null for none.
+  StdoutSink(Format format, StandardOutput* out, bool keep,
+             const engine::CalcState* transport = nullptr, analysis::HallFactor factor = {})
+      : format_(format), out_(out), keep_(keep), transport_(transport), factor_(factor) {
+    std::string header =
         format == Format::Csv ? files::CsvHeader() : std::string(engine::kResultHeaderLine);
+    if (transport_ != nullptr) header += kTransportHeader;
     Print(header);
     if (keep_ && format_ == Format::Csv) csv_ = header + '\n';
   }
@@ -98,7 +122,8 @@ class StdoutSink : public engine::ISweepSink {
   }
   void PlotPoint(double invTemp, double nt, double pt, double ef) override {
     if (format_ == Format::Csv) {
-      const std::string cells = files::CsvCells({invTemp, ef, nt, pt});
+      std::string cells = files::CsvCells({invTemp, ef, nt, pt});
+      if (transport_ != nullptr) cells += TransportCells(*transport_, factor_);
       Print(cells);
       if (keep_) csv_ += cells + '\n';
     }
@@ -137,6 +162,8 @@ class StdoutSink : public engine::ISweepSink {
   Format format_;
   StandardOutput* out_;
   bool keep_;
+  const engine::CalcState* transport_;
+  analysis::HallFactor factor_;
   std::vector<std::string> rows_;
   std::string csv_;
 };
@@ -348,7 +375,9 @@ int main(int argc, char** argv) {
     return RunFit(state, options, out);
   }
   if (OutputIsAnInput(options)) return CloseStandardOutput(out, kExitRejected);
-  StdoutSink sink(options.format, &out, options.output.has_value());
+  StdoutSink sink(options.format, &out, options.output.has_value(),
+                  options.transport ? &state : nullptr,
+                  options.hallFactor.value_or(analysis::HallFactor{}));
   engine::ImpurityTexts fields;
   try {
     fields = options.parameterFile ? RunFromParameterFile(state, options, sink)

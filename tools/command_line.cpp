@@ -1,6 +1,8 @@
 #include "tools/command_line.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -135,6 +137,34 @@ std::vector<OptionRow> OptionTable(Options* options) {
                     o.format = value == "csv" ? Format::Csv : Format::Rows;
                     return {};
                   }});
+  rows.push_back({"--transport", "", "",
+                  "with --format csv: each row goes on with the mobilities of the\n"
+                  "material's models at the row's ionised-impurity density and the Hall\n"
+                  "coefficient and resistivity of its electrons and holes: mu_n, mu_p\n"
+                  "(cm^2/Vs), R_H (cm^3/C), rho (ohm cm); a cell with no finite value\n"
+                  "is left empty",
+                  [](const std::string&, Options& o, engine::CalcState&) -> std::string {
+                    o.transport = true;
+                    return {};
+                  }});
+  rows.push_back({"--hall-factor", "R", "",
+                  "with --transport: the Hall factor of both carriers, a number (1 by\n"
+                  "default) or scattering: 3 pi/8 for lattice and 315 pi/512 for\n"
+                  "ionised-impurity scattering, weighted by their rates",
+                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
+                    if (value == "scattering") {
+                      o.hallFactor = analysis::HallFactor{.fromScattering = true};
+                      return {};
+                    }
+                    char* end = nullptr;
+                    const double r = std::strtod(value.c_str(), &end);
+                    if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(r) ||
+                        !(r > 0)) {
+                      return "--hall-factor takes a positive number or scattering";
+                    }
+                    o.hallFactor = analysis::HallFactor{.value = r};
+                    return {};
+                  }});
   rows.push_back({"--statistics", "S", Joined(StatisticsWords(), "|", "|"),
                   "boltzmann (the default: the exact rows of the specified model) or\n"
                   "fermi-dirac (n = Nc F1/2((Ef - Ec)/kT), p likewise, solved by Brent's\n"
@@ -241,6 +271,12 @@ bool Consistent(const Options& options) {
   if (options.parameterFile && options.fieldsGiven) {
     return UsageError("a parameter file brings its own values, type and material");
   }
+  if (options.transport && (options.format != Format::Csv || options.fitData)) {
+    return UsageError("--transport goes with --format csv and a run");
+  }
+  if (options.hallFactor && !options.transport) {
+    return UsageError("--hall-factor goes with --transport");
+  }
   return true;
 }
 
@@ -314,8 +350,8 @@ std::string UsageText() {
       "\n"
       "Solves charge neutrality in doped silicon, germanium, gallium arsenide, 4H silicon\n"
       "carbide or gallium nitride from --from to --to kelvin (default 10 to 700) in 0.1 K\n"
-      "steps and prints the header and one row per\n"
-      "temperature: T, Fermi level (eV), electron and hole densities (m^-3). The judgement\n"
+      "steps and prints the header and one row per temperature: T, Fermi level (eV),\n"
+      "electron and hole densities (m^-3). The judgement\n"
       "goes to standard error. With PARAMS.ke9, the values, the condition type and the\n"
       "material come from a 98 parameter file, recomputed as loading it in the window does;\n"
       "with --fit, the fit replaces the run. Each option at most once.\n";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/fit.h"
+#include "analysis/transport.h"
 #include "engine/calc_state.h"
 #include "engine/carrier_model.h"
 #include "engine/run_inputs.h"
@@ -29,6 +30,8 @@ struct Options {
   std::optional<engine::Statistics> statistics;
   std::optional<bool> loweredIonisation;
   std::optional<engine::ConstantSet> constants;
+  bool transport = false;  // mobilities, R_H and rho after each CSV row
+  std::optional<analysis::HallFactor> hallFactor;
   // An input named by an option that was refused (a material file that does not read): the
   // run ends with it as input rejected.
   std::optional<std::string> refusedInput;

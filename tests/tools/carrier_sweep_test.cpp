@@ -459,6 +459,10 @@ TEST(CarrierSweep, AMaterialFileGivesTheRowsOfItsConstants) {
   const Outcome mine = Sweep("--material-file '" + material + "' --type 2");
   ASSERT_EQ(mine.exitCode, 0) << mine.err;
   EXPECT_EQ(mine.out, Sweep("--material sic --type 2").out);
+  const Outcome transport = Sweep("--material-file '" + material + "' --format csv --transport");
+  EXPECT_EQ(transport.exitCode, 2);
+  EXPECT_NE(transport.err.find("材料 my SiC の移動度がファイルにありません"), std::string::npos)
+      << transport.err;
   const std::string kek = QDir(dir.path()).filePath("run.kek").toStdString();
   const Outcome saved = Sweep("--material-file '" + material + "' --type 2 -o '" + kek + "'");
   ASSERT_EQ(saved.exitCode, 0) << saved.err;
@@ -481,6 +485,49 @@ TEST(CarrierSweep, AMaterialFileGivesTheRowsOfItsConstants) {
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_EQ(bad.err, "材料ファイル " + material + " の varshni_alpha キーがありません\n");
   EXPECT_EQ(Sweep("--material ge --material-file '" + material + "'").exitCode, 1);
+}
+
+std::vector<double> CsvNumbers(const std::string& line) {
+  std::vector<double> cells;
+  std::istringstream in(line);
+  for (std::string cell; std::getline(in, cell, ',');) cells.push_back(std::stod(cell));
+  return cells;
+}
+
+// p-type silicon: at 300 K the resistivity of its holes, 1 / (q p mu_p), and a Hall
+// coefficient of r / (q p); at the intrinsic range's onset R_H turns negative, as electrons,
+// faster than holes, take over.
+TEST(CarrierSweep, TransportColumnsGiveTheResistivityAndTheHallCoefficient) {
+  const Outcome o = Sweep("--format csv --transport --type 6 --na1 1e15 --from 300 --to 700");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line,
+            "T (K),1000/T,Ef (eV),n (m^-3),p (m^-3),mu_n (cm^2/Vs),mu_p (cm^2/Vs),"
+            "R_H (cm^3/C),rho (ohm cm)");
+  std::getline(lines, line);
+  const std::vector<double> at300 = CsvNumbers(line);
+  ASSERT_EQ(at300.size(), 9u);
+  const double q = 1.602176634e-19, p = at300[4] * 1e-6;
+  EXPECT_NEAR(at300[8] * q * p * at300[6], 1, 1e-6);  // rho
+  EXPECT_NEAR(at300[7] * q * p, 1, 1e-3);             // R_H, r = 1
+  EXPECT_NEAR(at300[6], 458, 15);                     // Arora's hole mobility at 1e15 cm^-3
+  double last = 0;
+  while (std::getline(lines, line)) last = CsvNumbers(line).at(7);
+  EXPECT_LT(last, 0);
+
+  const Outcome scattering = Sweep(
+      "--format csv --transport --hall-factor scattering --type 6 --na1 1e15 --from 300 "
+      "--to 300");
+  std::istringstream again(scattering.out);
+  std::getline(again, line);
+  std::getline(again, line);
+  EXPECT_NEAR(CsvNumbers(line).at(7) * q * p, 1.18, 0.01);  // lattice scattering, 3 pi/8
+
+  EXPECT_EQ(Sweep("--transport").exitCode, 1);
+  EXPECT_EQ(Sweep("--format csv --hall-factor 1.2").exitCode, 1);
+  EXPECT_EQ(Sweep("--format csv --transport --hall-factor -1").exitCode, 1);
 }
 
 // Undoped silicon with the measured constants: the intrinsic density measured at 300 K.

@@ -1,0 +1,36 @@
+// What a Hall measurement sees of a solved temperature: the mobilities of the material's
+// models at the run's ionised-impurity density, the Hall coefficient and the resistivity of
+// electrons and holes conducting side by side.
+#pragma once
+
+#include "engine/calc_state.h"
+
+namespace analysis {
+
+// The Hall factor r of each carrier: one constant for both, or from the mix of scattering
+// at the temperature and density (ScatteringHallFactor).
+struct HallFactor {
+  bool fromScattering = false;
+  double value = 1;  // when constant
+};
+
+struct Transport {
+  double electronMobility;  // cm^2/(V s)
+  double holeMobility;      // cm^2/(V s)
+  double hallCoefficient;   // cm^3/C, negative where electrons carry it
+  double resistivity;       // ohm cm
+};
+
+// The Hall factor of a carrier whose mobility is mobility and whose lattice-limited
+// mobility (no impurities) is latticeMobility: the lattice and ionised-impurity values
+// 3 pi / 8 and 315 pi / 512 weighted by their scattering rates, 1/mu_L and 1/mu_I with
+// 1/mu = 1/mu_L + 1/mu_I.
+double ScatteringHallFactor(double mobility, double latticeMobility);
+
+// At the record's temperature, from its densities and its ionised donors and acceptors
+// (m^-3), for its material: R_H = (r_p p mu_p^2 - r_n n mu_n^2) / (q (n mu_n + p mu_p)^2),
+// rho = 1 / (q (n mu_n + p mu_p)). Where no carrier conducts, R_H and rho are not finite.
+// Throws std::runtime_error for a material without mobility models.
+Transport TransportAt(const engine::CalcState& solved, const HallFactor& factor);
+
+}  // namespace analysis
