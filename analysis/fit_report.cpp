@@ -51,6 +51,8 @@ std::string FitReportCsv(const FitReport& r) {
   line({"material", std::string(engine::MaterialRowOf(fit.fitted.Material).name)});
   line({"statistics", StatisticsWord(fit.fitted.Model.statistics)});
   line({"ionisation_energy", fit.fitted.Model.loweredIonisation ? "lowered" : "fixed"});
+  line({"constants",
+        fit.fitted.Model.constants == engine::ConstantSet::Measured ? "measured" : "classic"});
   line({"carrier", r.carrier == Carrier::Electrons ? "n" : "p"});
   line({"weighting", r.weighting == Weighting::Uncertainties ? "uncertainties" : "equal"});
   line({"chi2_per_dof", Shortest(fit.chi2PerDof)});
