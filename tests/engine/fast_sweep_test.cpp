@@ -13,6 +13,7 @@
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
 #include "engine/certified_pass.h"
+#include "engine/materials.h"
 #include "engine/species.h"
 #include "engine/sweep.h"
 #include "support/recording_sink.h"
@@ -138,7 +139,7 @@ class RunDrawer {
 
   CalcState Draw() {
     CalcState s;
-    engine::SelectMaterial(s, static_cast<engine::MaterialValue>(Below(3)));
+    engine::SelectMaterial(s, engine::Materials()[Below(engine::Materials().size())].material);
     s.ConditionType = engine::ConditionTypeValue{static_cast<std::int32_t>(1 + Below(6))};
     engine::PrepareConstants(s);
     for (std::size_t i = 0; i < engine::kSpecies.size(); ++i) {
