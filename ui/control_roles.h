@@ -195,9 +195,9 @@ struct MaterialWidgets {
   // RadioButton11, RadioButton12, RadioButton13, SiliconCarbideButton, GalliumNitrideButton,
   // in the order of engine::Materials().
   std::array<QRadioButton*, 5> materials;
-  QRadioButton* userMaterial;  // UserMaterialButton: the material a file gave
+  QRadioButton* userMaterial;     // UserMaterialButton: the material a file gave
   QPushButton* openMaterialFile;  // OpenMaterialFile
-  QButtonGroup* materialGroup;  // BaseMaterial
+  QButtonGroup* materialGroup;    // BaseMaterial
   SpeciesBoxWidgets donors;
   SpeciesBoxWidgets acceptors;
 };

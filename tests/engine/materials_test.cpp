@@ -71,8 +71,8 @@ const MaterialCase kCases[] = {
     // Wide gaps: n_i of about 1e-8 cm^-3 at 300 K, below the bisection's 1e8 m^-3 stop, so
     // only 700 K tells the intrinsic level; the doped samples hold their nitrogen and silicon
     // donors ionised at 300 K over deep aluminium and magnesium acceptors.
-    {engine::MaterialValue::SiliconCarbide, 0.014309439600891692, 1.5623428848031908, 3, 0.39,
-     1.0, 3.265, 6.5e-4, 1300, "61", "5e15", "200", "1e15", 4e21},
+    {engine::MaterialValue::SiliconCarbide, 0.014309439600891692, 1.5623428848031908, 3, 0.39, 1.0,
+     3.265, 6.5e-4, 1300, "61", "5e15", "200", "1e15", 4e21},
     {engine::MaterialValue::GalliumNitride, 3.070344425122069e-05, 1.700630620994112, 1, 0.20, 1.5,
      3.510, 9.09e-4, 830, "30", "1e15", "200", "1e14", 9e20},
 };

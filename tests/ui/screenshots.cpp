@@ -1,5 +1,6 @@
-// Pictures of the window for the README: the settings tabs, a default run on each result tab, and
-// the comparison views, the carrier models. Usage: ui_screenshots OUTPUT_DIR [default|docs|many|materials]
+// Pictures of the window for the README: the settings tabs, a default run on each result tab,
+// the comparison views, the carrier models, many kept runs and the materials.
+// Usage: ui_screenshots OUTPUT_DIR [default|docs|many|materials]
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -141,9 +142,10 @@ void Materials(ui::TForm1& form, platform::ScriptedPlatform& platform, const QDi
   // A material file of the user's own, opened under その他の材料.
   QFile own(dir.filePath(QStringLiteral("my-sic.txt")));
   own.open(QIODevice::WriteOnly);
-  own.write("name = 4H-SiC (my sample)\neg0 = 3.265\nvarshni_alpha = 6.5e-4\n"
-            "varshni_beta = 1300\nvalleys = 3\nelectron_mass = 0.39\nhole_mass = 1.0\n"
-            "donor N(h) = 61\ndonor N(k) = 126\nacceptor Al = 200\n");
+  own.write(
+      "name = 4H-SiC (my sample)\neg0 = 3.265\nvarshni_alpha = 6.5e-4\n"
+      "varshni_beta = 1300\nvalleys = 3\nelectron_mass = 0.39\nhole_mass = 1.0\n"
+      "donor N(h) = 61\ndonor N(k) = 126\nacceptor Al = 200\n");
   own.close();
   platform.Answer(own.fileName());
   c.OpenMaterialFile->click();
