@@ -208,15 +208,18 @@ void CompareBlock(QByteArrayView bytes, CheckedReader& reader) {
   const std::optional<files::ParameterValues> stepped = ReadBlock(reader);
   try {
     files::ParameterValues parsed = files::ParseParameterFile(bytes, kFileName);
-    // The lines after the block may name a material and a carrier model; the parameter-file
-    // target checks those.
+    // The lines after the block may name a material (or carry one of the user's own) and a
+    // carrier model; the parameter-file target checks those.
     if (stepped) {
       parsed.Material = stepped->Material;
       parsed.Model = stepped->Model;
     }
     if (!stepped || !(parsed == *stepped)) std::abort();
   } catch (const MalformedFileError& e) {
-    if (stepped && (e.kind() == Kind::UnknownMaterial || e.kind() == Kind::UnknownModel)) return;
+    if (stepped && (e.kind() == Kind::UnknownMaterial || e.kind() == Kind::UnknownModel ||
+                    e.kind() == Kind::BadUserMaterial)) {
+      return;
+    }
     if (stepped || reader.failure() != Failure{e.kind(), e.line()}) std::abort();
   }
 }
