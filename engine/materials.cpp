@@ -160,11 +160,19 @@ std::vector<std::string> MaterialOptionWords() {
   return words;
 }
 
+namespace {
+
+// The species table a material's species stand in: its own for a material file.
+std::span<const Dopant> DopantTableOf(MaterialValue material) {
+  return IsUserMaterial(material) ? std::span<const Dopant>(UserMaterialDopants(material))
+                                  : std::span<const Dopant>(kDopants);
+}
+
+}  // namespace
+
 std::vector<Dopant> DopantsOf(MaterialValue material, DopantKind kind) {
   std::vector<Dopant> dopants;
-  const std::span<const Dopant> table =
-      IsUserMaterial(material) ? std::span<const Dopant>(UserMaterialDopants(material)) : kDopants;
-  for (const Dopant& d : table) {
+  for (const Dopant& d : DopantTableOf(material)) {
     if (d.material == material && d.kind == kind) {
       dopants.push_back(d);
     }
@@ -173,9 +181,7 @@ std::vector<Dopant> DopantsOf(MaterialValue material, DopantKind kind) {
 }
 
 const Dopant& PresetDopant(MaterialValue material, DopantKind kind) {
-  const std::span<const Dopant> table =
-      IsUserMaterial(material) ? std::span<const Dopant>(UserMaterialDopants(material)) : kDopants;
-  for (const Dopant& d : table) {
+  for (const Dopant& d : DopantTableOf(material)) {
     if (d.material == material && d.kind == kind && d.usual) {
       return d;
     }

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/band_lines.h"
 #include "engine/materials.h"
+#include "engine/species.h"
 
 namespace engine {
 namespace {
@@ -47,13 +49,6 @@ double SiliconHoleMass(double t) {
   return std::pow(numerator / denominator, 2.0 / 3.0);
 }
 
-// 2 (2 pi m kT / h^2)^(3/2) in cm^-3, m in units of m0.
-double DensityOfStates(double mass, double t) {
-  const double x =
-      2 * std::numbers::pi * mass * kElectronMass * kBoltzmann * t / (kPlanck * kPlanck);
-  return 2 * x * std::sqrt(x) * 1e-6;
-}
-
 }  // namespace
 
 double LogMisiakosTsamakisDensity(double temperature) {
@@ -75,20 +70,18 @@ void AssignMeasuredConstants(CalcState& state) {
 void SetMeasuredBand(CalcState& state) {
   const double t = state.Temp;
   if (state.Material != MaterialValue::Silicon) {
-    state.Eg = state.Eg0 - state.VarshniAlpha * t * t / (t + state.VarshniBeta);
+    state.Eg = BandGapAt(state);
     return;
   }
   // The masses go to the effective masses alone: the ratios are the material's constants,
   // which the record keeps for the runs after this one.
-  const double electronMass = SiliconElectronMass(t);
-  const double holeMass = SiliconHoleMass(t);
-  state.EffMassE = electronMass * kElectronMass;
-  state.EffMassH = holeMass * kElectronMass;
+  state.EffMassE = SiliconElectronMass(t) * kElectronMass;
+  state.EffMassH = SiliconHoleMass(t) * kElectronMass;
   // The gap that gives, with these densities of states, the intrinsic density Misiakos and
   // Tsamakis measured: an effective gap, which holds the narrowing undoped silicon already
   // shows. It stays within 10 meV of Alex et al.'s optical gap from 10 K to 700 K.
-  const double logNc = std::log(state.ValleyCount) + std::log(DensityOfStates(electronMass, t));
-  const double logNv = std::log(DensityOfStates(holeMass, t));
+  const double logNc = std::log(ConductionDensityOfStates(state) * kPerM3ToPerCm3);
+  const double logNv = std::log(ValenceDensityOfStates(state) * kPerM3ToPerCm3);
   state.Eg =
       kBoltzmann * t / kElementaryCharge * (logNc + logNv - 2 * LogMisiakosTsamakisDensity(t));
 }

@@ -126,10 +126,8 @@ struct Entry {
   std::optional<MaterialMobility> mobility;
 };
 
-// Silicon's lowering of the ionisation energies and its permittivity, which the lowering of
-// another material scales by (the Coulomb energy goes as 1/permittivity).
-constexpr double kSiliconLoweringDonor = 3.1e-8;
-constexpr double kSiliconLoweringAcceptor = 3.037e-8;
+// Silicon's static permittivity (Sze & Ng), by which a material's own scales silicon's lowering
+// of the ionisation energies: the Coulomb energy goes as 1/permittivity.
 constexpr double kSiliconPermittivity = 11.9;
 
 // Entries never move or go, so the rows' and dopants' views of their strings stay valid.
@@ -260,6 +258,7 @@ MaterialValue RegisterUserMaterial(const UserMaterial& material) {
   e.material = material;
   const UserMaterial& m = e.material;
   const double scale = m.permittivity > 0 ? kSiliconPermittivity / m.permittivity : NAN;
+  const MaterialRow& silicon = MaterialRowOf(MaterialValue::Silicon);
   e.row = {value,
            m.name,
            m.eg0,
@@ -268,8 +267,8 @@ MaterialValue RegisterUserMaterial(const UserMaterial& material) {
            m.valleys,
            m.electronMass,
            m.holeMass,
-           kSiliconLoweringDonor * scale,
-           kSiliconLoweringAcceptor * scale};
+           silicon.LoweringDonor * scale,
+           silicon.LoweringAcceptor * scale};
   if (m.electronMobility && m.holeMobility) {
     e.mobility = MaterialMobility{*m.electronMobility, *m.holeMobility};
   }

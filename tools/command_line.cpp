@@ -49,6 +49,17 @@ std::vector<std::string> OptionWords(const Names& table) {
 
 std::vector<std::string> StatisticsWords() { return OptionWords(engine::kStatisticsNames); }
 
+// The handler of an option that takes one word of a names table (kStatisticsNames,
+// kConstantSetNames), storing the table's value for it in the options' field.
+template <const auto& kNames, auto kValue, auto kField>
+std::string ChooseWord(const std::string& option, const std::string& value, Options& o) {
+  for (const auto& names : kNames) {
+    if (value == names.optionWord) o.*kField = names.*kValue;
+  }
+  if (!(o.*kField)) return option + " takes " + Joined(OptionWords(kNames), ", ", " or ");
+  return {};
+}
+
 // The rows in the order the options take effect. Fields point into options.
 std::vector<OptionRow> OptionTable(Options* options) {
   const std::vector<std::string> materials = engine::MaterialOptionWords();
@@ -170,13 +181,10 @@ std::vector<OptionRow> OptionTable(Options* options) {
                   "fermi-dirac (n = Nc F1/2((Ef - Ec)/kT), p likewise, solved by Brent's\n"
                   "method to double precision); rows in the same format. Applies to\n"
                   "PARAMS.ke9 too, over the model its file names",
-                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
-                    for (const engine::StatisticsNames& names : engine::kStatisticsNames) {
-                      if (value == names.optionWord) o.statistics = names.statistics;
-                    }
-                    if (!o.statistics)
-                      return "--statistics takes " + Joined(StatisticsWords(), ", ", " or ");
-                    return {};
+                  [](const std::string& value, Options& o, engine::CalcState&) {
+                    return ChooseWord<engine::kStatisticsNames,
+                                      &engine::StatisticsNames::statistics, &Options::statistics>(
+                        "--statistics", value, o);
                   }});
   rows.push_back({"--ionisation-energy", "E", "fixed|lowered",
                   "fixed (the default) or lowered: each species' energy falls with its\n"
@@ -196,15 +204,10 @@ std::vector<OptionRow> OptionTable(Options* options) {
                   "densities of states of Green (1990) with the intrinsic density of\n"
                   "Misiakos & Tsamakis (1993), germanium's hole mass from its measured\n"
                   "Nv. Solved as --statistics fermi-dirac is; applies to PARAMS.ke9 too",
-                  [](const std::string& value, Options& o, engine::CalcState&) -> std::string {
-                    for (const engine::ConstantSetNames& names : engine::kConstantSetNames) {
-                      if (value == names.optionWord) o.constants = names.constants;
-                    }
-                    if (!o.constants) {
-                      return "--constants takes " +
-                             Joined(OptionWords(engine::kConstantSetNames), ", ", " or ");
-                    }
-                    return {};
+                  [](const std::string& value, Options& o, engine::CalcState&) {
+                    return ChooseWord<engine::kConstantSetNames,
+                                      &engine::ConstantSetNames::constants, &Options::constants>(
+                        "--constants", value, o);
                   }});
   rows.push_back({"--fit", "DATA", "",
                   "fit the values of --vary to measured densities instead of a run:\n"
