@@ -102,6 +102,10 @@ int Residuals(const gsl_vector* x, void* params, gsl_vector* f) {
   throw FitError(kind, message, value);
 }
 
+// No crystal here holds more atoms than this per cm^3 (silicon 5.0e22, 4H-SiC 9.6e22, GaN
+// 8.9e22): a fitted concentration above it is no impurity's, whatever the model makes of it.
+constexpr double kMostAtoms = 1e23;
+
 // What a user whose data the model cannot explain should look at first.
 constexpr const char* kCheckTheData =
     "。密度の単位（cm^-3）、電子密度か正孔密度か、温度の列を確かめて下さい";
@@ -374,6 +378,17 @@ FitResult FitImpurities(const CalcState& prepared, std::span<const Measurement> 
                                           "の計算が電荷中性に達しません。モデルはこの測定データを"
                                           "説明できません" +
                                           kCheckTheData);
+  }
+  for (std::size_t j = 0; j < p; ++j) {
+    const double value = FieldValue(varied[j], gsl_vector_get(x, j));
+    if (varied[j].concentration && !(value <= kMostAtoms)) {
+      Fail(FitError::Kind::ModelFailed,
+           std::string(LabelOf(varied[j])) + " の値 " + Number(value) +
+               " cm^-3 は結晶の原子密度（多くて 1e23 cm^-3）を超え、不純物の濃度ではありません。"
+               "モデルはこの測定データを説明できません" +
+               kCheckTheData,
+           varied[j]);
+    }
   }
   if (const std::optional<FitValue> flat = Flat(jacobian, varied)) {
     Fail(FitError::Kind::NotDetermined,

@@ -33,9 +33,11 @@ using analysis::Measurement;
 // A state as the Run command prepares it from the preset of a condition type, with the
 // given field texts in place of the preset's.
 engine::CalcState Prepared(engine::MaterialValue material, int type,
-                           const std::vector<std::pair<FitValue, std::string>>& fields) {
+                           const std::vector<std::pair<FitValue, std::string>>& fields,
+                           engine::CarrierModel model = {}) {
   engine::CalcState state;
   engine::SelectMaterial(state, material);
+  state.Model = model;
   state.ConditionType = engine::ConditionTypeValue{type};
   state.ConditionChosen = true;
   engine::RunTexts texts{"10", "700", engine::PresetTexts(state.ConditionType)};
@@ -206,9 +208,29 @@ TEST(Fit, RefusesRatherThanInventsAResult) {
     analysis::Weighting weighting;
     FitError::Kind kind;
     const char* words;
+    engine::CarrierModel model = {};
   };
   using enum analysis::Weighting;
+  // The model solver meets charge neutrality at any donor density, so with it the m^-3
+  // densities lead to a concentration no crystal holds.
+  constexpr engine::CarrierModel kMeasured{engine::Statistics::Boltzmann, false,
+                                           engine::ConstantSet::Measured};
+  constexpr engine::CarrierModel kFermiDirac{engine::Statistics::FermiDirac, false};
   const Case cases[] = {
+      {"densities in m^-3, measured constants",
+       changed([](std::size_t, Measurement& m) { m.density *= 1e6; }),
+       {{kED1, "30"}, {kND1, "1e16"}},
+       Equal,
+       FitError::Kind::ModelFailed,
+       "は結晶の原子密度",
+       kMeasured},
+      {"densities in m^-3, Fermi-Dirac statistics",
+       changed([](std::size_t, Measurement& m) { m.density *= 1e6; }),
+       {{kED1, "30"}, {kND1, "1e16"}},
+       Equal,
+       FitError::Kind::ModelFailed,
+       "は結晶の原子密度",
+       kFermiDirac},
       {"densities in m^-3",
        changed([](std::size_t, Measurement& m) { m.density *= 1e6; }),
        {{kED1, "30"}, {kND1, "1e16"}},
@@ -262,8 +284,8 @@ TEST(Fit, RefusesRatherThanInventsAResult) {
   for (const Case& c : cases) {
     try {
       const analysis::FitResult fit =
-          analysis::FitImpurities(Prepared(engine::MaterialValue::Silicon, 1, c.start), c.data,
-                                  Carrier::Electrons, varied, c.weighting);
+          analysis::FitImpurities(Prepared(engine::MaterialValue::Silicon, 1, c.start, c.model),
+                                  c.data, Carrier::Electrons, varied, c.weighting);
       ADD_FAILURE() << c.name << ": " << fit.values[0] << " ± " << fit.errors[0];
     } catch (const FitError& e) {
       EXPECT_EQ(e.kind(), c.kind) << c.name << ": " << e.what();
