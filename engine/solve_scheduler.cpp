@@ -7,10 +7,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <type_traits>
-#include <vector>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -19,6 +17,7 @@
 #include "engine/exact_solver.h"
 #include "engine/float_environment.h"
 #include "engine/number_text.h"
+#include "engine/worker_pool.h"
 
 namespace engine {
 namespace {
@@ -206,34 +205,26 @@ class SolveBlock {
   std::atomic<bool> stop_{false};
 };
 
-// The helper threads of a block; stopped and joined however the block ends.
+// The helpers of a block; stopped and finished however the block ends.
 class Crew {
  public:
-  explicit Crew(SolveBlock& block) : block_(block) {
-    try {
-      for (unsigned h = 0; h < block.Helpers(); ++h) {
-        threads_.emplace_back([this, h] {
-          // A new thread may start with the system's environment rather than the caller's.
-          const FloatEnvironment environment;
-          block_.Work(h);
-        });
-      }
-    } catch (const std::system_error&) {
-      // Fewer threads: the caller solves the rest itself.
-    }
-  }
+  explicit Crew(SolveBlock& block) : block_(block), run_(block.Helpers(), &Crew::Help, &block) {}
   ~Crew() {
     block_.Stop();
-    for (std::thread& t : threads_) {
-      t.join();
-    }
+    run_.Finish();
   }
   Crew(const Crew&) = delete;
   Crew& operator=(const Crew&) = delete;
 
  private:
+  static void Help(void* block, unsigned helper) {
+    // A helper thread holds whatever environment it started with or the last task left.
+    const FloatEnvironment environment;
+    static_cast<SolveBlock*>(block)->Work(helper);
+  }
+
   SolveBlock& block_;
-  std::vector<std::thread> threads_;
+  HelperRun run_;
 };
 
 }  // namespace
