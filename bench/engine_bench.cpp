@@ -1,8 +1,10 @@
 // Speed of the carrier engine: the default sweep and the exponential.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "analysis/model_solver.h"
@@ -66,6 +68,29 @@ BENCHMARK(BM_DefaultSweep)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// The same after a pause long enough for the kept helper threads to be parked: a sweep on
+// its own, as a click of the window starts it, pays for waking them.
+void BM_DefaultSweepAfterAPause(benchmark::State& st) {
+  const engine::RunTexts texts = DefaultTexts();
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine::CalcState state;
+    engine::NoWindowSteps steps;
+    CountingSink sink;
+    engine::PrepareRun(state, texts, steps);
+    st.ResumeTiming();
+    engine::RunSweep(state, sink);
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+}
+BENCHMARK(BM_DefaultSweepAfterAPause)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Iterations(20)
     ->ReportAggregatesOnly(true);
 
 void BM_DefaultSweepSingleThread(benchmark::State& st) {

@@ -107,7 +107,16 @@ TEST(HelperRun, CallersOnSeveralThreadsAtOnce) {
   EXPECT_EQ(failures.load(), 0);
 }
 
-#if !defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CALC_UNDER_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define CALC_UNDER_THREAD_SANITIZER 1
+#endif
+
+#if !defined(CALC_UNDER_THREAD_SANITIZER)
 // The thread sanitizer ends a child that starts threads after a fork of a process with
 // threads; elsewhere the child must get threads of its own, not wait for the parent's.
 TEST(HelperRun, AForkedChildGetsThreadsOfItsOwn) {
