@@ -17,6 +17,17 @@ namespace {
 
 constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
+// The fault flags raised in either unit, as fetestexcept(kFaultFlags) gives them (the x87
+// status word and MXCSR keep them in the same bits) without the call into the library.
+int RaisedFaultFlags() {
+  static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08);
+  std::uint16_t status = 0;
+  std::uint32_t mxcsr = 0;
+  asm volatile("fnstsw %0" : "=a"(status) : : "memory");
+  asm volatile("stmxcsr %0" : "=m"(mxcsr) : : "memory");
+  return static_cast<int>((status | mxcsr) & kFaultFlags);
+}
+
 const char* FaultMessage(ArithmeticFault fault) {
   switch (fault) {
     case ArithmeticFault::InvalidOperation:
@@ -164,17 +175,17 @@ double StoreDouble(long double value) {
 
 FaultWatch::FaultWatch() {
   // Clearing costs far more than looking, and the flags are nearly always clear.
-  if (std::fetestexcept(kFaultFlags) != 0) {
+  if (RaisedFaultFlags() != 0) {
     std::feclearexcept(kFaultFlags);
   }
 }
 
-bool FaultWatch::Raised() const { return std::fetestexcept(kFaultFlags) != 0; }
+bool FaultWatch::Raised() const { return RaisedFaultFlags() != 0; }
 
 void FaultWatch::ThrowIfRaised() const { ThrowIfFaultRaised(); }
 
 void ThrowIfFaultRaised() {
-  const int raised = std::fetestexcept(kFaultFlags);
+  const int raised = RaisedFaultFlags();
   if (raised == 0) {
     return;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -229,6 +230,49 @@ TEST(FaultWatch, NamesTheRaisedFault) {
       EXPECT_STREQ(e.what(), c.message);
     }
     EXPECT_FALSE(watch.Raised());
+  }
+}
+
+// Each fault made by an operation in the x87 unit and in SSE, which keep their flags apart,
+// and the flags that are no fault (underflow, inexact) in both.
+TEST(FaultWatch, SeesTheFaultsOfEitherUnitAndNoOthers) {
+  volatile long double zeroExtended = 0;
+  volatile long double hugeExtended = 1e4000L;
+  volatile long double tinyExtended = 1e-4000L;
+  volatile double zero = 0;
+  volatile double huge = 1e300;
+  volatile double tiny = 1e-300;
+  volatile long double sinkExtended = 0;
+  volatile double sink = 0;
+  using Fault = engine::ArithmeticFault;
+  struct Case {
+    const char* name;
+    std::function<void()> operation;
+    std::optional<Fault> fault;
+  };
+  const Case cases[] = {
+      {"x87 0/0", [&] { sinkExtended = zeroExtended / zeroExtended; }, Fault::InvalidOperation},
+      {"x87 1/0", [&] { sinkExtended = 1 / zeroExtended; }, Fault::DivisionByZero},
+      {"x87 overflow", [&] { sinkExtended = hugeExtended * hugeExtended; }, Fault::Overflow},
+      {"x87 underflow", [&] { sinkExtended = tinyExtended * tinyExtended; }, std::nullopt},
+      {"SSE 0/0", [&] { sink = zero / zero; }, Fault::InvalidOperation},
+      {"SSE 1/0", [&] { sink = 1 / zero; }, Fault::DivisionByZero},
+      {"SSE overflow", [&] { sink = huge * huge; }, Fault::Overflow},
+      {"SSE underflow", [&] { sink = tiny * tiny; }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::FaultWatch watch;
+    c.operation();
+    EXPECT_EQ(watch.Raised(), c.fault.has_value());
+    try {
+      watch.ThrowIfRaised();
+      EXPECT_FALSE(c.fault.has_value()) << "nothing thrown";
+    } catch (const engine::ArithmeticError& e) {
+      EXPECT_EQ(std::optional<Fault>(e.fault()), c.fault);
+    }
+    EXPECT_FALSE(watch.Raised());
+    std::feclearexcept(FE_ALL_EXCEPT);
   }
 }
 
