@@ -173,6 +173,19 @@ void BM_ExpExtended(benchmark::State& st) {
 }
 BENCHMARK(BM_ExpExtended);
 
+// Each argument waits for the previous result (through y - y, which is 0 for a finite y), as
+// in a chain of dependent formulas: the latency rather than the throughput.
+void BM_ExpExtendedChained(benchmark::State& st) {
+  const auto xs = SolverRangeArguments();
+  std::size_t i = 0;
+  long double y = 0;
+  for (auto _ : st) {
+    y = engine::ExpExtended(xs[i++ & 4095] + (y - y));
+  }
+  benchmark::DoNotOptimize(y);
+}
+BENCHMARK(BM_ExpExtendedChained);
+
 void BM_Expl(benchmark::State& st) {
   const auto xs = SolverRangeArguments();
   std::size_t i = 0;

@@ -17,6 +17,17 @@ namespace {
 
 constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
+// The fault flags raised in either unit, as fetestexcept(kFaultFlags) gives them (the x87
+// status word and MXCSR keep them in the same bits) without the call into the library.
+int RaisedFaultFlags() {
+  static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08);
+  std::uint16_t status = 0;
+  std::uint32_t mxcsr = 0;
+  asm volatile("fnstsw %0" : "=a"(status) : : "memory");
+  asm volatile("stmxcsr %0" : "=m"(mxcsr) : : "memory");
+  return static_cast<int>((status | mxcsr) & kFaultFlags);
+}
+
 const char* FaultMessage(ArithmeticFault fault) {
   switch (fault) {
     case ArithmeticFault::InvalidOperation:
@@ -33,20 +44,25 @@ const char* FaultMessage(ArithmeticFault fault) {
 //
 // exp(x) = 2^m * 2^(j/1024) * exp(r) with |r| <= ln2/2048. The table entries and exp(r) are
 // carried as unevaluated sums of two extended values, which leaves the result within about
-// 2^-85 of the truth (relative); when that is too close to a rounding boundary of the 64-bit
+// 2^-83 of the truth (relative); when that is too close to a rounding boundary of the 64-bit
 // significand to decide, the quadruple-precision path decides instead (about one call in a
 // thousand in a sweep).
+//
+// The error of hi + lo before the scaling, absolute, |hi| < 2.001 and u = 2^-64:
+//   k: |x 1024/ln2 - k| <= 1/2 + 2^-39, so |r| < 2^-11.52 and |k| < 2^24.
+//   r: a = x - k part1 exact; b = k part2 + k part3 within 2^-89; rHead + rRest within
+//      2^-88 of a - b, the rounded r within 2^-75.4. The parts' sum is within 2^-100 of
+//      ln2/1024 (the tables' test): k times that, 2^-86.5 more.
+//   series: the missing r^7/5040 under 2^-92; r's rounding through the derivative r,
+//      2^-86.9; the evaluation under 4.5 u of poly < 2^-24, 2^-85.9.
+//   products: head rHead exact; t.hi for head + mid on rRest + poly (< 2^-23.5) off by
+//      lo + 2^-96, 2^-87.5; the roundings of rRest + poly, of its product with t.hi and of
+//      rest, each 2^-86.5; mid (1 + rHead) within 2^-95.
+// The terms of r and the series twice (2^(j/1024) < 2) and the products: under 2^-83, far
+// inside kErrorBound. hi + lo is exactPart + rest exactly (Fast2Sum, |rest| < |exactPart|).
 
 constexpr int kTableBits = 10;
 constexpr int kTableSize = 1 << kTableBits;
-
-constexpr long double kSplitter = 4294967297.0L;  // 2^32 + 1: splits a 64-bit significand
-
-inline void Split(long double a, long double& head, long double& tail) {
-  const long double c = kSplitter * a;
-  head = c - (c - a);
-  tail = a - head;
-}
 
 // The tables, made once in quadruple precision (scripts/make_exp_tables.cpp) rather than at
 // every start of a process.
@@ -88,43 +104,32 @@ bool FastExp(long double x, long double& result) {
   std::uint64_t significand = 0;
   std::memcpy(&significand, &shifted, sizeof significand);
   const auto k = static_cast<std::int32_t>(static_cast<std::uint32_t>(significand));
-
-  // r = x - k ln2/1024 as rHi + rLo; x - k*part1 is exact (Sterbenz), k*part2 is exact.
-  const long double a = x - kReal * exp_tables::kLn2Part1;
-  const long double b = kReal * exp_tables::kLn2Part2;
-  long double rHi = a - b;
-  const long double bVirtual = a - rHi;
-  long double rLo = (a - (rHi + bVirtual)) + (bVirtual - b);
-  rLo -= kReal * exp_tables::kLn2Part3;
-  {
-    const long double s = rHi + rLo;
-    rLo = rLo - (s - rHi);
-    rHi = s;
-  }
-
-  // exp(r) - 1 - r, the part that needs only extended accuracy.
-  const long double r2 = rHi * rHi;
-  const long double poly =
-      r2 * (0.5L + rHi * (kSixth + rHi * (kTwentyFourth + rHi * (k120th + rHi * k720th))));
-  // 1 + rHi exactly as (s, e).
-  const long double s = 1.0L + rHi;
-  const long double e = rHi - (s - 1.0L);
-  const long double tail = e + (rLo + (poly + rHi * rLo));
-
   const int j = k & (kTableSize - 1);
   const int m = (k - j) / kTableSize;
   const ExpEntry& t = exp_tables::kExtended[j];
 
-  // (t.hi + t.lo) * (s + tail), the product t.hi * s exact by splitting.
-  const long double p = t.hi * s;
-  long double sHead = 0;
-  long double sTail = 0;
-  Split(s, sHead, sTail);
-  const long double pErr =
-      ((t.hiHead * sHead - p) + t.hiHead * sTail + t.hiTail * sHead) + t.hiTail * sTail;
-  const long double pLo = pErr + (t.hi * tail + t.lo * s);
-  const long double hi = p + pLo;
-  const long double lo = pLo - (hi - p);
+  // r = x - k ln2/1024 = rHead + rRest, rHead on the grid of 2^-31 so that its product with
+  // the table's 32-bit head is exact. x - k*part1 is exact (Sterbenz), k*part1 and k*part2
+  // are exact; adding 1.5 * 2^32 rounds to the grid.
+  constexpr long double kHeadShift = 0x3p31L;
+  const long double a = x - kReal * exp_tables::kLn2Part1;
+  const long double b = kReal * exp_tables::kLn2Part2 + kReal * exp_tables::kLn2Part3;
+  const long double r = a - b;
+  const long double rHead = (a + kHeadShift) - kHeadShift;
+  const long double rRest = (a - rHead) - b;
+
+  // exp(r) - 1 - r, Estrin's order for a shorter chain.
+  const long double r2 = r * r;
+  const long double poly =
+      r2 * (0.5L + r * kSixth) + (r2 * r2) * ((kTwentyFourth + r * k120th) + r2 * k720th);
+
+  // 2^(j/1024) exp(r) = (head + mid)(1 + rHead + rRest + poly): head + head*rHead is exact,
+  // and t.hi stands in for head + mid where it multiplies only the small terms.
+  const long double mid = t.hiTail + t.lo;
+  const long double exactPart = t.hiHead + t.hiHead * rHead;
+  const long double rest = t.hi * (rRest + poly) + (mid + mid * rHead);
+  const long double hi = exactPart + rest;
+  const long double lo = rest - (hi - exactPart);
 
   // hi is the nearest extended value to hi + lo. The rounding of the true value is hi unless
   // the true value lies beyond the half-way point to a neighbour; decide only when lo keeps
@@ -170,17 +175,17 @@ double StoreDouble(long double value) {
 
 FaultWatch::FaultWatch() {
   // Clearing costs far more than looking, and the flags are nearly always clear.
-  if (std::fetestexcept(kFaultFlags) != 0) {
+  if (RaisedFaultFlags() != 0) {
     std::feclearexcept(kFaultFlags);
   }
 }
 
-bool FaultWatch::Raised() const { return std::fetestexcept(kFaultFlags) != 0; }
+bool FaultWatch::Raised() const { return RaisedFaultFlags() != 0; }
 
 void FaultWatch::ThrowIfRaised() const { ThrowIfFaultRaised(); }
 
 void ThrowIfFaultRaised() {
-  const int raised = std::fetestexcept(kFaultFlags);
+  const int raised = RaisedFaultFlags();
   if (raised == 0) {
     return;
   }

@@ -4,7 +4,10 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -64,6 +67,64 @@ TEST(ExpExtended, IsCorrectlyRoundedAtTheEdgesOfTheRange) {
     }
   }
   EXPECT_EQ(CountDifferences(xs), 0);
+}
+
+// Where the fast path is most likely to slip: the whole fast range with all 64 bits random,
+// the half-way points of the reduction (k may round either way there and |r| is largest),
+// results next to a power of two (r near 0 with the first table entry), tiny arguments, and
+// the neighbours of the switch points to the slow path.
+TEST(ExpExtended, IsCorrectlyRoundedWhereTheReductionIsHardest) {
+  std::mt19937_64 rng(31337);
+  const __float128 step = logq(static_cast<__float128>(2)) / 1024;
+  // A random integer in [low, high].
+  const auto integer = [&](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(rng);
+  };
+  // value moved by a random number of its ulps in [-spread, spread].
+  const auto nudged = [&](long double value, int spread) {
+    const long double ulp = ldexpl(1.0L, ilogbl(value) - 63);
+    return value + static_cast<long double>(integer(-spread, spread)) * ulp;
+  };
+  struct Group {
+    const char* name;
+    std::function<long double()> argument;
+  };
+  const Group groups[] = {
+      {"anywhere in the fast range",
+       [&] {
+         const long double u = static_cast<long double>(rng()) * 0x1p-64L;
+         return -11355.0L + u * 22711.0L;
+       }},
+      {"half-way between two reduction points",
+       [&] {
+         const auto k = static_cast<__float128>(integer(-16'760'000, 16'760'000));
+         return nudged(static_cast<long double>((k + static_cast<__float128>(0.5)) * step), 40);
+       }},
+      {"next to a power of two",
+       [&] {
+         const auto m = static_cast<__float128>(integer(-16'380, 16'380));
+         return nudged(static_cast<long double>(m * 1024 * step), 1000);
+       }},
+      {"tiny",
+       [&] {
+         const long double u = 1.0L + static_cast<long double>(rng() >> 1) * 0x1p-63L;
+         const long double x = ldexpl(u, static_cast<int>(integer(-16'400, -12)));
+         return rng() & 1 ? x : -x;
+       }},
+      {"next to a switch point",
+       [&] {
+         const long double points[] = {-11410.0L, -11355.0L, 11356.0L, 11357.0L};
+         return nudged(points[integer(0, 3)], 2000);
+       }},
+  };
+  for (const Group& group : groups) {
+    SCOPED_TRACE(group.name);
+    std::vector<long double> xs(100'000);
+    for (long double& x : xs) {
+      x = group.argument();
+    }
+    EXPECT_EQ(CountDifferences(xs), 0);
+  }
 }
 
 // The stored tables against their definition, entry by entry: a table made again with a
@@ -169,6 +230,49 @@ TEST(FaultWatch, NamesTheRaisedFault) {
       EXPECT_STREQ(e.what(), c.message);
     }
     EXPECT_FALSE(watch.Raised());
+  }
+}
+
+// Each fault made by an operation in the x87 unit and in SSE, which keep their flags apart,
+// and the flags that are no fault (underflow, inexact) in both.
+TEST(FaultWatch, SeesTheFaultsOfEitherUnitAndNoOthers) {
+  volatile long double zeroExtended = 0;
+  volatile long double hugeExtended = 1e4000L;
+  volatile long double tinyExtended = 1e-4000L;
+  volatile double zero = 0;
+  volatile double huge = 1e300;
+  volatile double tiny = 1e-300;
+  volatile long double sinkExtended = 0;
+  volatile double sink = 0;
+  using Fault = engine::ArithmeticFault;
+  struct Case {
+    const char* name;
+    std::function<void()> operation;
+    std::optional<Fault> fault;
+  };
+  const Case cases[] = {
+      {"x87 0/0", [&] { sinkExtended = zeroExtended / zeroExtended; }, Fault::InvalidOperation},
+      {"x87 1/0", [&] { sinkExtended = 1 / zeroExtended; }, Fault::DivisionByZero},
+      {"x87 overflow", [&] { sinkExtended = hugeExtended * hugeExtended; }, Fault::Overflow},
+      {"x87 underflow", [&] { sinkExtended = tinyExtended * tinyExtended; }, std::nullopt},
+      {"SSE 0/0", [&] { sink = zero / zero; }, Fault::InvalidOperation},
+      {"SSE 1/0", [&] { sink = 1 / zero; }, Fault::DivisionByZero},
+      {"SSE overflow", [&] { sink = huge * huge; }, Fault::Overflow},
+      {"SSE underflow", [&] { sink = tiny * tiny; }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::FaultWatch watch;
+    c.operation();
+    EXPECT_EQ(watch.Raised(), c.fault.has_value());
+    try {
+      watch.ThrowIfRaised();
+      EXPECT_FALSE(c.fault.has_value()) << "nothing thrown";
+    } catch (const engine::ArithmeticError& e) {
+      EXPECT_EQ(std::optional<Fault>(e.fault()), c.fault);
+    }
+    EXPECT_FALSE(watch.Raised());
+    std::feclearexcept(FE_ALL_EXCEPT);
   }
 }
 
