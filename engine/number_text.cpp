@@ -1,5 +1,7 @@
 #include "engine/number_text.h"
 
+#include <emmintrin.h>  // SSE2, which the engine needs anyway
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -333,11 +335,28 @@ int DecimalExponentAndDigits(double magnitude, long double& scaled) {
 UInt128 SixteenDigits(std::uint64_t n, std::size_t& significant) {
   const auto high = static_cast<std::uint32_t>(n / 100000000);  // 7 digits and a "0"
   const auto low = static_cast<std::uint32_t>(n % 100000000);
-  const std::uint64_t first = EightDigitValues(high);
-  const std::uint64_t last = EightDigitValues(low);
-  const int zeros = last != 0 ? std::countl_zero(last) / 8 : 8 + std::countl_zero(first) / 8;
-  significant = static_cast<std::size_t>(15 - zeros);
-  return static_cast<UInt128>(last + kZeros) << 64 | (first + kZeros);
+  // The two halves side by side in the 64-bit lanes, split as EightDigitValues splits one:
+  // into 4 digits by 2^45 / 10^4 rounded up, exact below 10^8; the 4 digits in the 16-bit
+  // lanes into pairs by (x 5243) >> 19, exact below 43699; the pairs into digits by
+  // (y 6554) >> 16, exact below 16389. The lanes that hold nothing stay 0.
+  const __m128i halves = _mm_set_epi64x(low, high);
+  const __m128i fours = _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi64x(0xD1B71759)), 45);
+  const __m128i lastFours = _mm_sub_epi32(halves, _mm_mul_epu32(fours, _mm_set1_epi64x(10000)));
+  const __m128i quads = _mm_or_si128(fours, _mm_slli_epi64(lastFours, 32));
+  const __m128i firstPairs = _mm_srli_epi16(_mm_mulhi_epu16(quads, _mm_set1_epi16(5243)), 3);
+  const __m128i lastPairs = _mm_sub_epi16(quads, _mm_mullo_epi16(firstPairs, _mm_set1_epi16(100)));
+  const __m128i pairs = _mm_or_si128(firstPairs, _mm_slli_epi32(lastPairs, 16));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i units = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i values = _mm_or_si128(tens, _mm_slli_epi16(units, 8));
+  // A set bit for each digit that is not 0: the trailing zeros are the clear bits at the top.
+  const auto nonZero =
+      static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(values, _mm_setzero_si128())));
+  significant = static_cast<std::size_t>(15 - (std::countl_zero(nonZero << 16)));
+  const __m128i text = _mm_add_epi8(values, _mm_set1_epi8('0'));
+  const auto first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
+  const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
+  return static_cast<UInt128>(last) << 64 | first;
 }
 
 // Writes the bytes of v from out on, as many as it holds.
@@ -543,12 +562,16 @@ const char* SpecialText(double value) {
 // General number text from out on, at most kGeneralRoom characters; returns its end.
 template <bool kExtendedOnly = false>
 char* WriteGeneral(char* out, double value) {
-  if (const char* special = SpecialText(value)) {
+  const double magnitude = std::fabs(value);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  // 0 wraps round to the top and the infinities and NANs lie at or above it: one test.
+  if (bits - 1 >= 0x7FF0000000000000ULL - 1) [[unlikely]] {
+    const char* special = SpecialText(value);
     const std::size_t size = std::strlen(special);
     std::memcpy(out, special, size);
     return out + size;
   }
-  const double magnitude = std::fabs(value);
   std::uint64_t digits15 = 0;
   int e = 0;
   if (kExtendedOnly || !FifteenDigitsExact(magnitude, digits15, e)) {
