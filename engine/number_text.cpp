@@ -103,7 +103,9 @@ int DigitCount(std::uint64_t n) {
 constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
 
 // The same as 8 ASCII digits.
-std::uint64_t EightDigits(std::uint32_t n) { return EightDigitValues(n) + kZeros; }
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t n) {
+  return EightDigitValues(n) + kZeros;
+}
 
 // Writes the bytes of v from out on, as many as it holds.
 void Store(char* out, std::uint64_t v) { std::memcpy(out, &v, sizeof v); }
@@ -114,7 +116,7 @@ void StorePair(char* out, std::uint64_t n) { std::memcpy(out, kDigitPairs + n * 
 // The decimal digits of n from out on, without leading zeros; returns their end. Short
 // numbers from the table of pairs, those below 10^8 from one register of eight, shifted past
 // its leading zeros. Up to 8 bytes beyond the end may be overwritten.
-char* WriteWhole(char* out, std::uint64_t n) {
+[[gnu::always_inline]] inline char* WriteWhole(char* out, std::uint64_t n) {
   if (n < 100) {
     // "0n" for n < 10: its second byte alone.
     std::memcpy(out, kDigitPairs + n * 2 + (n < 10 ? 1 : 0), 2);
