@@ -158,23 +158,19 @@ char* WriteFixed(char* out, double value) {
     std::memcpy(&bits, &magnitude, sizeof bits);
     const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFULL) | (1ULL << 52);
     const int shift = 1075 - static_cast<int>(bits >> 52);  // magnitude = significand 2^-shift
-    // The scaled value to one bit below the unit, q = 2 r + h with r its whole part and h
-    // the half, and whether anything lies below that bit: r rounds up when h is set and
-    // either the rest is not zero or r is odd, and (q + 1) / 2 is r + 1 exactly then. q is
-    // at most 2 a 10^d < 2^64 - 2, so q + 1 does not overflow.
+    // The scaled value m 10^d to one bit below the unit, q = 2 r + h with r its whole part
+    // and h the half, and whether anything lies below that bit: r rounds up when h is set
+    // and either the rest is not zero or r is odd, and (q + 1) / 2 is r + 1 exactly then. q
+    // is at most 2 a 10^d < 2^64 - 2, so q + 1 does not overflow. 10^d is 2^d times an odd
+    // number, so m 10^d ends in d more zero bits than m: the rest is zero exactly when they
+    // reach the bit below the half.
+    const bool sticky = std::countr_zero(significand) + decimals < shift - 1;
     std::uint64_t q = 0;
-    bool sticky = false;
     if constexpr (decimals == 1) {
-      // 10 m < 2^57 fits 64 bits; a shift of 63 already leaves nothing of it and the mask
-      // all of it, so that longer ones are cut to 63.
-      const std::uint64_t scaled = significand * kScale;
-      const int below = std::min(shift - 1, 63);
-      q = scaled >> below;
-      sticky = (scaled & ((1ULL << below) - 1)) != 0;
+      // 10 m < 2^57 fits 64 bits, and a shift of 63 already leaves nothing of it.
+      q = (significand * kScale) >> std::min(shift - 1, 63);
     } else {
-      const UInt128 scaled = static_cast<UInt128>(significand) * kScale;
-      q = static_cast<std::uint64_t>(scaled >> (shift - 1));
-      sticky = (scaled & ((static_cast<UInt128>(1) << (shift - 1)) - 1)) != 0;
+      q = static_cast<std::uint64_t>(static_cast<UInt128>(significand) * kScale >> (shift - 1));
     }
     const std::uint64_t rounded = (q + (((q >> 1) | (sticky ? 1 : 0)) & 1)) >> 1;
     const std::uint64_t whole = rounded / kScale;
