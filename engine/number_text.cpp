@@ -557,7 +557,25 @@ const char* SpecialText(double value) {
   return nullptr;
 }
 
-// General number text from out on, at most kGeneralRoom characters; returns its end.
+// The text of 0, NAN or an infinity from out on; returns its end.
+[[gnu::noinline]] char* WriteSpecial(char* out, double value) {
+  const char* special = SpecialText(value);
+  const std::size_t size = std::strlen(special);
+  std::memcpy(out, special, size);
+  return out + size;
+}
+
+// The text of a finite magnitude other than 0 from the digits of the extended scaling.
+[[gnu::noinline]] char* WriteGeneralFromExtended(char* out, double value) {
+  std::uint64_t digits15 = 0;
+  int e = 0;
+  FifteenDigitsExtended(std::fabs(value), digits15, e);
+  return WriteDigits(out, value, digits15, e);
+}
+
+// General number text from out on, at most kGeneralRoom characters; returns its end. The
+// rare texts are written apart, so that the usual path calls nothing and keeps its values
+// in registers.
 template <bool kExtendedOnly = false>
 char* WriteGeneral(char* out, double value) {
   const double magnitude = std::fabs(value);
@@ -565,17 +583,16 @@ char* WriteGeneral(char* out, double value) {
   std::memcpy(&bits, &magnitude, sizeof bits);
   // 0 wraps round to the top and the infinities and NANs lie at or above it: one test.
   if (bits - 1 >= 0x7FF0000000000000ULL - 1) [[unlikely]] {
-    const char* special = SpecialText(value);
-    const std::size_t size = std::strlen(special);
-    std::memcpy(out, special, size);
-    return out + size;
+    return WriteSpecial(out, value);
   }
-  std::uint64_t digits15 = 0;
-  int e = 0;
-  if (kExtendedOnly || !FifteenDigitsExact(magnitude, digits15, e)) {
-    FifteenDigitsExtended(magnitude, digits15, e);
+  if constexpr (!kExtendedOnly) {
+    std::uint64_t digits15 = 0;
+    int e = 0;
+    if (FifteenDigitsExact(magnitude, digits15, e)) [[likely]] {
+      return WriteDigits(out, value, digits15, e);
+    }
   }
-  return WriteDigits(out, value, digits15, e);
+  return WriteGeneralFromExtended(out, value);
 }
 
 }  // namespace
