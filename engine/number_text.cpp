@@ -558,7 +558,7 @@ const char* SpecialText(double value) {
 }
 
 // The text of 0, NAN or an infinity from out on; returns its end.
-[[gnu::noinline]] char* WriteSpecial(char* out, double value) {
+[[gnu::noinline]] char* WriteZeroOrNonFinite(char* out, double value) {
   const char* special = SpecialText(value);
   const std::size_t size = std::strlen(special);
   std::memcpy(out, special, size);
@@ -583,7 +583,7 @@ char* WriteGeneral(char* out, double value) {
   std::memcpy(&bits, &magnitude, sizeof bits);
   // 0 wraps round to the top and the infinities and NANs lie at or above it: one test.
   if (bits - 1 >= 0x7FF0000000000000ULL - 1) [[unlikely]] {
-    return WriteSpecial(out, value);
+    return WriteZeroOrNonFinite(out, value);
   }
   if constexpr (!kExtendedOnly) {
     std::uint64_t digits15 = 0;
