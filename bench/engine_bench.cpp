@@ -3,14 +3,18 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "analysis/model_solver.h"
+#include "bench/yardstick.h"
 #include "engine/arithmetic.h"
 #include "engine/calc_state.h"
 #include "engine/float_environment.h"
+#include "engine/number_text.h"
 #include "engine/presets.h"
 #include "engine/run_inputs.h"
 #include "engine/sweep.h"
@@ -129,6 +133,33 @@ BENCHMARK(BM_DefaultSweepExactReference)
     ->UseRealTime()
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// The row texts of the default sweep alone, from its own temperatures, levels and densities:
+// one iteration writes all 6901 rows into the buffer the sweep writes them into.
+void BM_ResultRows(benchmark::State& st) {
+  const engine::CalcState prepared = yardstick::DefaultRunState();
+  std::vector<yardstick::Point> points;
+  yardstick::Sweep(yardstick::ModelOf(prepared), points);
+  std::vector<engine::CalcState> states(points.size(), prepared);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    states[i].Temp = points[i].temp;
+    states[i].Ef = points[i].ef;
+    states[i].Nt = points[i].n;
+    states[i].Pt = points[i].p;
+  }
+  const engine::FloatEnvironment environment;
+  char row[engine::kResultRowRoom];
+  std::size_t bytes = 0;
+  for (auto _ : st) {
+    for (const engine::CalcState& s : states) {
+      bytes += engine::WriteResultRow(s, row);
+      benchmark::DoNotOptimize(row);
+    }
+  }
+  benchmark::DoNotOptimize(bytes);
+  st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * states.size()));
+}
+BENCHMARK(BM_ResultRows)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // One temperature through the public entry point, as a caller solving point by point does;
 // it sets the engine's floating-point environment and gives the caller's back each time.

@@ -1,5 +1,7 @@
 #include "engine/number_text.h"
 
+#include <emmintrin.h>  // SSE2, which the engine needs anyway
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -87,51 +89,107 @@ int DigitCount(std::uint64_t n) {
   return estimate + (estimate < 20 && n >= kPowers[estimate] ? 1 : 0);
 }
 
+// The decimal digits of n (< 10^8) in the bytes of the result, the first digit in the lowest
+// byte: both halves of 4 digits at once, split into pairs and the pairs into digits, each
+// division by 100 or 10 a multiplication and shift that is exact in this range.
+[[gnu::always_inline]] inline std::uint64_t EightDigitValues(std::uint32_t n) {
+  const std::uint64_t merged = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
+  const std::uint64_t hundreds = ((merged * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);
+  const std::uint64_t pairs = (merged - hundreds * 100) << 16 | hundreds;
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+  return (pairs - tens * 10) << 8 | tens;
+}
+
+constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+
+// The same as 8 ASCII digits.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t n) {
+  return EightDigitValues(n) + kZeros;
+}
+
+// Writes the bytes of v from out on, as many as it holds.
+void Store(char* out, std::uint64_t v) { std::memcpy(out, &v, sizeof v); }
+
+// The two digits of n (< 100) from out on.
+void StorePair(char* out, std::uint64_t n) { std::memcpy(out, kDigitPairs + n * 2, 2); }
+
+// The decimal digits of n from out on, without leading zeros; returns their end. Short
+// numbers from the table of pairs, those below 10^8 from one register of eight, shifted past
+// its leading zeros. Up to 8 bytes beyond the end may be overwritten.
+[[gnu::always_inline]] inline char* WriteWhole(char* out, std::uint64_t n) {
+  if (n < 100) {
+    // "0n" for n < 10: its second byte alone.
+    std::memcpy(out, kDigitPairs + n * 2 + (n < 10 ? 1 : 0), 2);
+    return out + (n < 10 ? 1 : 2);
+  }
+  if (n < 10000) {
+    const std::uint64_t hundreds = n / 100;
+    std::memcpy(out, kDigitPairs + hundreds * 2 + (hundreds < 10 ? 1 : 0), 2);
+    out += hundreds < 10 ? 1 : 2;
+    StorePair(out, n - hundreds * 100);
+    return out + 2;
+  }
+  const int count = DigitCount(n);
+  if (n < 100000000) {
+    Store(out, EightDigits(static_cast<std::uint32_t>(n)) >> (8 * (8 - count)));
+    return out + count;
+  }
+  WriteDigitsBackwards(out + count, n);
+  return out + count;
+}
+
 // The longest text WriteFixed writes: DBL_MAX has 309 digits before the point.
 constexpr std::size_t kFixedRoom = 400;
 
 // "%.*f": the exact binary value rounded to `decimals` places, ties to even. Below 2^52 and
-// 2^63 / 10^decimals this is done in integers: a = m 2^-s with m < 2^53 and s > 0, so
+// 2^62 / 10^decimals this is done in integers: a = m 2^-s with m < 2^53 and s > 0, so
 // a 10^d = m 10^d 2^-s, and m 10^d < 2^87 fits 128 bits. Writes at most kFixedRoom
-// characters from out; returns their end. The places are a constant of each call, so that
-// every division is by a constant. Either way gives the same text.
+// characters from out (the integers' stores of 8 bytes stay within it); returns their end.
+// The places are a constant of each call, so that every division is by a constant. Either
+// way gives the same text.
 template <int decimals>
 char* WriteFixed(char* out, double value) {
-  static_assert(decimals >= 0 && decimals <= 10);
-  static constexpr std::uint64_t kPowers[] = {
-      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000};
-  constexpr std::uint64_t kScale = kPowers[decimals];
-  constexpr double kLimit = std::min(0x1p52, 0x1p63 / static_cast<double>(kScale));
+  static_assert(decimals == 1 || decimals == 10);
+  constexpr std::uint64_t kScale = decimals == 1 ? 10 : 10000000000;
+  constexpr double kLimit = std::min(0x1p52, 0x1p62 / static_cast<double>(kScale));
   const double magnitude = std::fabs(value);
   if (magnitude >= 0x1p-60 && magnitude < kLimit) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const std::uint64_t significand = (bits & 0x000FFFFFFFFFFFFFULL) | (1ULL << 52);
     const int shift = 1075 - static_cast<int>(bits >> 52);  // magnitude = significand 2^-shift
-    const UInt128 scaled = static_cast<UInt128>(significand) * kScale;
-    auto rounded = static_cast<std::uint64_t>(scaled >> shift);
-    const UInt128 rest = scaled & ((static_cast<UInt128>(1) << shift) - 1);
-    const UInt128 half = static_cast<UInt128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (rounded & 1) != 0)) {
-      ++rounded;
+    // The scaled value m 10^d to one bit below the unit, q = 2 r + h with r its whole part
+    // and h the half, and whether anything lies below that bit: r rounds up when h is set
+    // and either the rest is not zero or r is odd, and (q + 1) / 2 is r + 1 exactly then. q
+    // is at most 2 a 10^d < 2^64 - 2, so q + 1 does not overflow. 10^d is 2^d times an odd
+    // number, so m 10^d ends in d more zero bits than m: the rest is zero exactly when they
+    // reach the bit below the half.
+    const bool sticky = std::countr_zero(significand) + decimals < shift - 1;
+    std::uint64_t q = 0;
+    if constexpr (decimals == 1) {
+      // 10 m < 2^57 fits 64 bits, and a shift of 63 already leaves nothing of it.
+      q = (significand * kScale) >> std::min(shift - 1, 63);
+    } else {
+      q = static_cast<std::uint64_t>(static_cast<UInt128>(significand) * kScale >> (shift - 1));
     }
-    // Written backwards from its end, which the count of the whole part's digits gives:
-    // the places after the point, then the whole part, "0" at least.
+    const std::uint64_t rounded = (q + (((q >> 1) | (sticky ? 1 : 0)) & 1)) >> 1;
     const std::uint64_t whole = rounded / kScale;
-    char* p =
-        out + (std::signbit(value) ? 1 : 0) + DigitCount(whole) + (decimals > 0 ? decimals + 1 : 0);
-    char* const end = p;
-    if (decimals > 0) {
-      char* digits = WriteDigitsBackwards(end, rounded % kScale);
-      p = end - decimals;
-      std::fill(p, digits, '0');
-      *--p = '.';
+    const std::uint64_t places = rounded - whole * kScale;
+    char* p = out;
+    *p = '-';
+    p += std::signbit(value) ? 1 : 0;
+    p = WriteWhole(p, whole);
+    *p++ = '.';
+    if constexpr (decimals == 1) {
+      *p++ = static_cast<char>('0' + places);
+    } else {
+      // Two places from the table and eight from a register, leading zeros and all.
+      const std::uint64_t first = places / 100000000;
+      StorePair(p, first);
+      Store(p + 2, EightDigits(static_cast<std::uint32_t>(places - first * 100000000)));
+      p += 10;
     }
-    p = WriteDigitsBackwards(p, whole);
-    if (std::signbit(value)) {
-      *--p = '-';
-    }
-    return end;
+    return p;
   }
   return std::to_chars(out, out + kFixedRoom, value, std::chars_format::fixed, decimals).ptr;
 }
@@ -269,61 +327,52 @@ int DecimalExponentAndDigits(double magnitude, long double& scaled) {
   return e;
 }
 
-// n (< 10^8) as 8 ASCII digits in the bytes of the result, the first digit in the lowest
-// byte: both halves of 4 digits at once, split into pairs and the pairs into digits, each
-// division by 100 or 10 a multiplication and shift that is exact in this range.
-std::uint64_t EightDigits(std::uint32_t n) {
-  const std::uint64_t merged = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
-  const std::uint64_t hundreds = ((merged * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);
-  const std::uint64_t pairs = (merged - hundreds * 100) << 16 | hundreds;
-  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
-  const std::uint64_t digits = (pairs - tens * 10) << 8 | tens;
-  return digits + 0x3030303030303030ULL;
-}
-
-// The 16 bytes of "0" and the 15 digits of n (< 10^15), in the order they are written.
-UInt128 SixteenDigits(std::uint64_t n) {
+// The 16 bytes of "0" and the 15 digits of n (10^14 <= n < 10^15), in the order they are
+// written, and how many of the 15 are left without the trailing zeros. The digits' values
+// end in as many zero bytes as n ends in zeros; its first digit is not 0, so they stop there.
+UInt128 SixteenDigits(std::uint64_t n, std::size_t& significant) {
   const auto high = static_cast<std::uint32_t>(n / 100000000);  // 7 digits and a "0"
   const auto low = static_cast<std::uint32_t>(n % 100000000);
-  return static_cast<UInt128>(EightDigits(low)) << 64 | EightDigits(high);
+  // The two halves side by side in the 64-bit lanes, split as EightDigitValues splits one:
+  // into 4 digits by 2^45 / 10^4 rounded up, exact below 10^8; the 4 digits in the 16-bit
+  // lanes into pairs by (x 5243) >> 19, exact below 43699; the pairs into digits by
+  // (y 6554) >> 16, exact below 16389. The lanes that hold nothing stay 0.
+  const __m128i halves = _mm_set_epi64x(low, high);
+  const __m128i fours = _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi64x(0xD1B71759)), 45);
+  const __m128i lastFours = _mm_sub_epi32(halves, _mm_mul_epu32(fours, _mm_set1_epi64x(10000)));
+  const __m128i quads = _mm_or_si128(fours, _mm_slli_epi64(lastFours, 32));
+  const __m128i firstPairs = _mm_srli_epi16(_mm_mulhi_epu16(quads, _mm_set1_epi16(5243)), 3);
+  const __m128i lastPairs = _mm_sub_epi16(quads, _mm_mullo_epi16(firstPairs, _mm_set1_epi16(100)));
+  const __m128i pairs = _mm_or_si128(firstPairs, _mm_slli_epi32(lastPairs, 16));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i units = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i values = _mm_or_si128(tens, _mm_slli_epi16(units, 8));
+  // A set bit for each digit that is not 0: the trailing zeros are the clear bits at the top.
+  const auto nonZero =
+      static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(values, _mm_setzero_si128())));
+  significant = static_cast<std::size_t>(15 - (std::countl_zero(nonZero << 16)));
+  const __m128i text = _mm_add_epi8(values, _mm_set1_epi8('0'));
+  const auto first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
+  const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
+  return static_cast<UInt128>(last) << 64 | first;
 }
 
 // Writes the bytes of v from out on, as many as it holds.
 void Store(char* out, UInt128 v) { std::memcpy(out, &v, sizeof v); }
 
-// The digits of n (< 10^15, not 0) without its trailing zeros, of 15; each test divides by
-// a constant, which the compiler turns into a multiplication.
-std::size_t SignificantDigits(std::uint64_t n) {
-  std::size_t size = 15;
-  if (n % 100000000 == 0) {
-    n /= 100000000;
-    size -= 8;
+// A decimal exponent's digits (n < 1000) from out on; returns their end.
+char* WriteExponent(char* out, unsigned n) {
+  if (n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
   }
-  if (n % 10000 == 0) {
-    n /= 10000;
-    size -= 4;
+  if (n < 100) {
+    StorePair(out, n);
+    return out + 2;
   }
-  if (n % 100 == 0) {
-    n /= 100;
-    size -= 2;
-  }
-  if (n % 10 == 0) {
-    size -= 1;
-  }
-  return size;
-}
-
-char* WriteInteger(char* out, unsigned n) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count > 0) {
-    *out++ = digits[--count];
-  }
-  return out;
+  *out = static_cast<char>('0' + n / 100);
+  StorePair(out + 1, n % 100);
+  return out + 3;
 }
 
 // The first 15 significant digits as the extended scaling gives them: a 10^(18 - E) rounded
@@ -458,8 +507,8 @@ constexpr std::size_t kGeneralRoom = 48;
 // The digits are stored 16 bytes at a time, never read back, and the end set after them:
 // the digits past the last significant one are zeros, the whole part's included.
 char* WriteDigits(char* out, double value, std::uint64_t digits15, int e) {
-  const UInt128 d = SixteenDigits(digits15);  // byte 0 is "0", byte k + 1 the digit k
-  const std::size_t size = SignificantDigits(digits15);
+  std::size_t size = 0;
+  const UInt128 d = SixteenDigits(digits15, size);  // byte 0 is "0", byte k + 1 the digit k
   char* p = out;
   *p = '-';
   p += value < 0 ? 1 : 0;
@@ -474,7 +523,7 @@ char* WriteDigits(char* out, double value, std::uint64_t digits15, int e) {
     if (e - 1 < 0) {
       *p++ = '-';
     }
-    p = WriteInteger(p, static_cast<unsigned>(e - 1 < 0 ? 1 - e : e - 1));
+    p = WriteExponent(p, static_cast<unsigned>(e - 1 < 0 ? 1 - e : e - 1));
   } else if (e > 0) {
     const auto intDigits = static_cast<std::size_t>(e);
     Store(p, d >> 8);
@@ -508,21 +557,42 @@ const char* SpecialText(double value) {
   return nullptr;
 }
 
-// General number text from out on, at most kGeneralRoom characters; returns its end.
-template <bool kExtendedOnly = false>
-char* WriteGeneral(char* out, double value) {
-  if (const char* special = SpecialText(value)) {
-    const std::size_t size = std::strlen(special);
-    std::memcpy(out, special, size);
-    return out + size;
-  }
-  const double magnitude = std::fabs(value);
+// The text of 0, NAN or an infinity from out on; returns its end.
+[[gnu::noinline]] char* WriteZeroOrNonFinite(char* out, double value) {
+  const char* special = SpecialText(value);
+  const std::size_t size = std::strlen(special);
+  std::memcpy(out, special, size);
+  return out + size;
+}
+
+// The text of a finite magnitude other than 0 from the digits of the extended scaling.
+[[gnu::noinline]] char* WriteGeneralFromExtended(char* out, double value) {
   std::uint64_t digits15 = 0;
   int e = 0;
-  if (kExtendedOnly || !FifteenDigitsExact(magnitude, digits15, e)) {
-    FifteenDigitsExtended(magnitude, digits15, e);
-  }
+  FifteenDigitsExtended(std::fabs(value), digits15, e);
   return WriteDigits(out, value, digits15, e);
+}
+
+// General number text from out on, at most kGeneralRoom characters; returns its end. The
+// rare texts are written apart, so that the usual path calls nothing and keeps its values
+// in registers.
+template <bool kExtendedOnly = false>
+char* WriteGeneral(char* out, double value) {
+  const double magnitude = std::fabs(value);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  // 0 wraps round to the top and the infinities and NANs lie at or above it: one test.
+  if (bits - 1 >= 0x7FF0000000000000ULL - 1) [[unlikely]] {
+    return WriteZeroOrNonFinite(out, value);
+  }
+  if constexpr (!kExtendedOnly) {
+    std::uint64_t digits15 = 0;
+    int e = 0;
+    if (FifteenDigitsExact(magnitude, digits15, e)) [[likely]] {
+      return WriteDigits(out, value, digits15, e);
+    }
+  }
+  return WriteGeneralFromExtended(out, value);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -137,6 +139,98 @@ TEST(FormatGeneral, ExactDigitsAgreeWithTheExtendedScaling) {
     }
   }
   EXPECT_EQ(differing, 0U);
+}
+
+// The C library's "%.15G" of the exact value, with the exponent written as the rows write it
+// ("E21", "E-5" for "E+21", "E-05"), 0 and NAN without a sign; empty when the exact value lies
+// within a hundredth of a unit of the 15th digit from a rounding boundary, where the extended
+// scaling decides.
+std::string PrintfGeneral(double v) {
+  if (v == 0) {
+    return "0";
+  }
+  if (std::isnan(v)) {
+    return "NAN";
+  }
+  if (std::isfinite(v)) {
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%.24e", std::fabs(v));  // d.dddd...e+XX
+    const std::string tail = std::string(exact).substr(16, 9);  // the 16th digit on
+    if (std::abs(std::stol(tail) - 500000000) < 10000000) {
+      return "";
+    }
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15G", v);
+  std::string out(text);
+  const std::size_t e = out.find('E');
+  if (e != std::string::npos) {
+    const bool negative = out[e + 1] == '-';
+    const std::string digits = std::to_string(std::stoi(out.substr(e + 2)));
+    out = out.substr(0, e + 1) + (negative ? "-" : "") + digits;
+  }
+  return out;
+}
+
+// Every layout of the text: fixed with and without a fraction, below 1 with leading zeros, the
+// exponent form on both sides, with every count of significant digits, against the C library.
+TEST(FormatGeneral, AgreesWithPrintfAwayFromRoundingBoundaries) {
+  const engine::FloatEnvironment environment;
+  std::mt19937_64 rng(1879);
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                HUGE_VAL,
+                                -HUGE_VAL,
+                                std::nan(""),
+                                -std::nan(""),
+                                std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::min(),
+                                std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max()};
+  for (int i = 0; i < 50000; ++i) {  // every binade, subnormals included
+    const std::uint64_t bits = rng();
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+  }
+  // Short decimals at every exponent the layouts switch at, so that the trailing zeros of
+  // the 15 digits take every count, and their neighbours, which have none.
+  std::uniform_int_distribution<long long> mantissa(1, 999999999999999LL);
+  std::uniform_int_distribution<int> length(1, 15);
+  for (int k = -30; k <= 30; ++k) {
+    for (int i = 0; i < 200; ++i) {
+      std::string digits = std::to_string(mantissa(rng));
+      digits.resize(std::min<std::size_t>(digits.size(), length(rng)));
+      const double v = std::strtod((digits + "e" + std::to_string(k)).c_str(), nullptr);
+      for (const double w : {v, -v, std::nextafter(v, 0.0), std::nextafter(v, HUGE_VAL)}) {
+        values.push_back(w);
+      }
+    }
+  }
+  for (int k = -323; k <= 308; ++k) {  // powers of ten and their neighbours
+    const double p = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
+    for (const double v : {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL), -p}) {
+      values.push_back(v);
+    }
+  }
+  std::size_t differing = 0;
+  std::size_t compared = 0;
+  for (const double v : values) {
+    const std::string expected = PrintfGeneral(v);
+    if (expected.empty()) {
+      continue;
+    }
+    ++compared;
+    std::string text;
+    engine::AppendGeneral(text, v);
+    if (text != expected && ++differing <= 10) {
+      ADD_FAILURE() << std::hexfloat << v << ": " << text << " against " << expected;
+    }
+  }
+  EXPECT_EQ(differing, 0U);
+  EXPECT_GT(compared, values.size() * 9 / 10);  // the boundaries are rare
 }
 
 TEST(ParseDecimal, ReadsWhatTheFieldsAccept) {

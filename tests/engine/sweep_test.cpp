@@ -192,6 +192,54 @@ TEST(FormatResultRow, FixedFieldsAgreeWithPrintfAtEveryLengthOfTheWholePart) {
   }
 }
 
+// The integer path's edges against the C library: the binades where its shifts leave nothing
+// or reach past 64 bits, where it hands over to the library, exact ties at the last place and
+// just beside them, on both signs; and the temperatures of a sweep as its loop accumulates them.
+TEST(FormatResultRow, FixedFieldsAgreeWithPrintfAtTheEdgesOfTheIntegerPath) {
+  std::vector<double> values;
+  for (int k = -64; k <= 64; ++k) {  // every binade the integer path takes, and beyond
+    const double p = std::ldexp(1.0, k);
+    for (const double v : {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL), 1.5 * p,
+                           std::nextafter(2 * p, 0.0)}) {
+      values.push_back(v);
+    }
+  }
+  for (const double limit : {0x1p52, 0x1p62 / 1e10, 0x1p63 / 1e10, 0x1p-60}) {  // hand-overs
+    double below = limit;
+    double above = limit;
+    for (int i = 0; i < 4; ++i) {
+      values.push_back(below = std::nextafter(below, 0.0));
+      values.push_back(above = std::nextafter(above, HUGE_VAL));
+    }
+  }
+  for (int i = 0; i < 2000; ++i) {  // ties at the first and at the tenth place, and beside
+    const double tenth = std::ldexp(2 * i + 1, -2) + i;            // i.25, i.75, ...
+    const double tenthPlace = std::ldexp(2 * i + 1, -11) + i % 3;  // 2^-11 odd multiples
+    for (const double v : {tenth, tenthPlace}) {
+      values.push_back(v);
+      values.push_back(std::nextafter(v, 0.0));
+      values.push_back(std::nextafter(v, HUGE_VAL));
+    }
+  }
+  double temperature = 0.1;
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(temperature);
+    temperature = static_cast<double>(static_cast<long double>(temperature) + 0.1L);
+  }
+  for (const double v : values) {
+    for (const double w : {v, -v}) {
+      engine::CalcState state;
+      state.Temp = w;
+      state.Ef = w;
+      state.Nt = 1;
+      state.Pt = 0;
+      char expected[1000];
+      std::snprintf(expected, sizeof expected, "%.1f %.10f 1 0", state.Temp, state.Ef);
+      ASSERT_EQ(engine::FormatResultRow(state), expected) << std::hexfloat << w;
+    }
+  }
+}
+
 TEST(Sweep, RowCountFollowsTheExtendedBound) {
   const struct {
     const char* from;
