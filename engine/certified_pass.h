@@ -57,15 +57,16 @@ class CertifiedPass {
   Argument SplitArgument(double from, double to) const;
 
   // The imbalance next to a level as a quadratic in t = (level - Ef) q / kT, with the bound
-  // of its distance from the exact pass's.
+  // of its distance from the exact pass's. Only valid is set up front: Expand writes the
+  // rest before it sets valid, and a pass object is made every temperature.
   struct Anchor {
     bool valid = false;
-    double level = 0;
-    double d0hi = 0;  // the imbalance at the level, in two parts
-    double d0lo = 0;
-    double d1 = 0;         // its first derivative in t
-    double d2 = 0;         // half its second
-    double threshold = 0;  // the stop imbalance and the margin, short of its part in |d|
+    double level;
+    double d0hi;  // the imbalance at the level, in two parts
+    double d0lo;
+    double d1;         // its first derivative in t
+    double d2;         // half its second
+    double threshold;  // the stop imbalance and the margin, short of its part in |d|
   };
 
   bool RefineCheaply(double& root, double& width);
@@ -78,8 +79,9 @@ class CertifiedPass {
     double level;
     double n;
   };
-  Species donors_[2] = {};
-  Species acceptors_[2] = {};
+  // Read only below the counts, which Prepare fills them to.
+  Species donors_[2];
+  Species acceptors_[2];
   int donorCount_ = 0;
   int acceptorCount_ = 0;
   double c_ = 0;    // ElemCharge / kT

@@ -203,24 +203,33 @@ int WalkInUnits(const KnownPasses& known, double& ef, double& step, double& iter
     const int tie = later == 0 ? 64 : std::countr_zero(later);
     const int stop = std::min(last, tie - 1);
     std::uint64_t shifted = m >> s;
-    // Two passes a round: one test of the count fewer.
-    while (s + 1 < stop) {
+    // Four passes a round: one test of the count for four. The round's moves come from one
+    // shifted m: ((x >> (j - 1)) + 1) >> 1 = (x + 2^(j-1)) >> j, as floor((floor(y) + 1) / 2)
+    // = floor((y + 1) / 2) for y = x 2^(1-j), and x + 2^(j-1) stays below 2^54. So the four
+    // are formed side by side, off the chain of compares that carries E.
+    while (s + 3 < stop) {
+      const auto r1 = static_cast<std::int64_t>((shifted + 1) >> 1);
+      const auto r2 = static_cast<std::int64_t>((shifted + 2) >> 2);
+      const auto r3 = static_cast<std::int64_t>((shifted + 4) >> 3);
+      const auto r4 = static_cast<std::int64_t>((shifted + 8) >> 4);
       if (near(e)) {
         return Finish(e, m, s, first, toUnits, ef, step, iteration);
       }
-      const auto r = static_cast<std::int64_t>((shifted + 1) >> 1);
-      const std::int64_t raised = e + r;
-      const std::int64_t lowered = e - r;
-      e = e < rootUnits ? raised : lowered;
+      e = e < rootUnits ? e + r1 : e - r1;
       if (near(e)) {
         return Finish(e, m, s + 1, first, toUnits, ef, step, iteration);
       }
-      const auto r2 = static_cast<std::int64_t>(((shifted >> 1) + 1) >> 1);
-      shifted >>= 2;
-      const std::int64_t raised2 = e + r2;
-      const std::int64_t lowered2 = e - r2;
-      e = e < rootUnits ? raised2 : lowered2;
-      s += 2;
+      e = e < rootUnits ? e + r2 : e - r2;
+      if (near(e)) {
+        return Finish(e, m, s + 2, first, toUnits, ef, step, iteration);
+      }
+      e = e < rootUnits ? e + r3 : e - r3;
+      if (near(e)) {
+        return Finish(e, m, s + 3, first, toUnits, ef, step, iteration);
+      }
+      e = e < rootUnits ? e + r4 : e - r4;
+      shifted >>= 4;
+      s += 4;
     }
     while (s < stop) {
       if (near(e)) {
