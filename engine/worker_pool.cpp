@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -131,7 +130,7 @@ class Pool {
       Slot& slot = slots_[started_];
       try {
         std::thread([&slot] { slot.Serve(); }).detach();
-      } catch (const std::system_error&) {
+      } catch (...) {  // no thread, or no memory for its start: fewer threads
         break;
       }
       ++started_;
@@ -166,7 +165,7 @@ class HelperRun::Impl {
     for (unsigned i = kept_; i < helpers; ++i) {
       try {
         extra_.emplace_back([task, context, i] { task(context, i); });
-      } catch (const std::system_error&) {
+      } catch (...) {  // the offers made stand; the caller does the rest
         break;
       }
     }
