@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/arithmetic.h"
@@ -173,6 +174,18 @@ TEST(FormatResultRow, FixedFieldsAgreeWithPrintf) {
   }
 }
 
+// The row of a record at temperature and Fermi level v, and the C library's fixed fields.
+std::pair<std::string, std::string> RowAndPrintf(double v) {
+  engine::CalcState state;
+  state.Temp = v;
+  state.Ef = v;
+  state.Nt = 1;
+  state.Pt = 0;
+  char expected[1000];
+  std::snprintf(expected, sizeof expected, "%.1f %.10f 1 0", state.Temp, state.Ef);
+  return {engine::FormatResultRow(state), expected};
+}
+
 // Whole parts of every length the integer path writes, at each power of ten and next to it,
 // where the count of their digits changes, and values that round up to the power.
 TEST(FormatResultRow, FixedFieldsAgreeWithPrintfAtEveryLengthOfTheWholePart) {
@@ -180,14 +193,8 @@ TEST(FormatResultRow, FixedFieldsAgreeWithPrintfAtEveryLengthOfTheWholePart) {
     const double power = std::pow(10.0, k);
     for (const double v : {power, power - 1, std::nextafter(power, 0.0), power - 0.04,
                            power - 0.00000000004, -power, 1 - power}) {
-      engine::CalcState state;
-      state.Temp = v;
-      state.Ef = v;
-      state.Nt = 1;
-      state.Pt = 0;
-      char expected[1000];
-      std::snprintf(expected, sizeof expected, "%.1f %.10f 1 0", state.Temp, state.Ef);
-      EXPECT_EQ(engine::FormatResultRow(state), expected) << v;
+      const auto [row, expected] = RowAndPrintf(v);
+      EXPECT_EQ(row, expected) << v;
     }
   }
 }
@@ -228,14 +235,8 @@ TEST(FormatResultRow, FixedFieldsAgreeWithPrintfAtTheEdgesOfTheIntegerPath) {
   }
   for (const double v : values) {
     for (const double w : {v, -v}) {
-      engine::CalcState state;
-      state.Temp = w;
-      state.Ef = w;
-      state.Nt = 1;
-      state.Pt = 0;
-      char expected[1000];
-      std::snprintf(expected, sizeof expected, "%.1f %.10f 1 0", state.Temp, state.Ef);
-      ASSERT_EQ(engine::FormatResultRow(state), expected) << std::hexfloat << w;
+      const auto [row, expected] = RowAndPrintf(w);
+      ASSERT_EQ(row, expected) << std::hexfloat << w;
     }
   }
 }
