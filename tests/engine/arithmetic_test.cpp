@@ -82,6 +82,9 @@ TEST(ExpExtended, IsCorrectlyRoundedWhereTheReductionIsHardest) {
   };
   // value moved by a random number of its ulps in [-spread, spread].
   const auto nudged = [&](long double value, int spread) {
+    if (value == 0) {
+      return value;  // no binade; the tiny arguments have a group of their own
+    }
     const long double ulp = ldexpl(1.0L, ilogbl(value) - 63);
     return value + static_cast<long double>(integer(-spread, spread)) * ulp;
   };
